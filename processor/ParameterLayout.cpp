@@ -111,7 +111,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()
     addFloatParameter (layout, id::x1, "Cruce 1", rangeWithCentre (30.0f, 500.0f, 120.0f), 120.0f, frequencyText);
     addFloatParameter (layout, id::x2, "Cruce 2", rangeWithCentre (200.0f, 4000.0f, 900.0f), 900.0f, frequencyText);
     addFloatParameter (layout, id::x3, "Cruce 3", rangeWithCentre (1500.0f, 16000.0f, 5200.0f), 5200.0f, frequencyText);
-    layout.add (makeChoiceParameter (id::character, "Caracter", { "Limpio", juce::CharPointer_UTF8 ("Anal\xc3\xb3gico"), "Agresivo" }, 1));
+    layout.add (makeChoiceParameter (id::character, "Caracter", juce::StringArray { juce::String ("Limpio"), juce::String (juce::CharPointer_UTF8 ("Anal\xc3\xb3gico")), juce::String ("Agresivo") }, 1));
     layout.add (makeChoiceParameter (id::stereo, "Estereo", { "L/R", "Mid", "Side" }, 0));
     layout.add (makeChoiceParameter (id::os, "Oversampling", { "1X", "2X", "4X" }, 1));
     layout.add (makeChoiceParameter (id::source, "Fuente", { "Voz", "Instrumento", "Drums", "Master" }, 0));

@@ -117,9 +117,14 @@ TEST (Processor, BusLayoutRules)
         juce::AudioProcessor::BusesLayout layout;
         for (auto& s : c.ins) layout.inputBuses.add (s);
         for (auto& s : c.outs) layout.outputBuses.add (s);
-        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.ok) << "case " << index;
+        EXPECT_EQ (p.isBusesLayoutSupported (layout), c.ok) << "case " << index;
         ++index;
     }
+
+    // As a host negotiates it: the sidechain can be switched on in mono or stereo.
+    EXPECT_TRUE (p.getBus (true, 1)->setCurrentLayout (juce::AudioChannelSet::mono()));
+    EXPECT_TRUE (p.getBus (true, 1)->setCurrentLayout (juce::AudioChannelSet::stereo()));
+    EXPECT_FALSE (p.getBus (true, 1)->setCurrentLayout (juce::AudioChannelSet::create5point1()));
 }
 
 TEST (Processor, LatencyFollowsTheLookaheadAndOversampling)
