@@ -30,6 +30,34 @@ ZorvaneProcessor::ZorvaneProcessor()
     : juce::AudioProcessor (makeBuses()),
       parameters (*this, &undoManager, juce::Identifier (zv::parameterStateType), createParameterLayout())
 {
+    auto pointer = [this] (const juce::String& id)
+    {
+        auto* value = parameters.getRawParameterValue (id);
+        jassert (value != nullptr);
+        return value;
+    };
+
+    raw.in = pointer (zv::id::in);
+    raw.out = pointer (zv::id::out);
+    raw.mix = pointer (zv::id::mix);
+    raw.ceiling = pointer (zv::id::ceiling);
+    raw.zorvane = pointer (zv::id::zorvane);
+    raw.x1 = pointer (zv::id::x1);
+    raw.x2 = pointer (zv::id::x2);
+    raw.x3 = pointer (zv::id::x3);
+    raw.character = pointer (zv::id::character);
+    raw.stereo = pointer (zv::id::stereo);
+    raw.os = pointer (zv::id::os);
+    raw.tp = pointer (zv::id::tp);
+    raw.delta = pointer (zv::id::delta);
+    raw.gainmatch = pointer (zv::id::gainmatch);
+    raw.dither = pointer (zv::id::dither);
+    raw.bypass = pointer (zv::id::bypass);
+
+    for (int b = 0; b < zv::numBands; ++b)
+        for (int w = 0; w < zv::paramsPerBand; ++w)
+            raw.band[b][w] = pointer (bandParamID (b, zv::bandWords[w]));
+
     // Preset manager, excluded IDs and factory preset 0 are set up here.
     undoManager.clearUndoHistory();
 }
@@ -38,10 +66,26 @@ ZorvaneProcessor::~ZorvaneProcessor() = default;
 
 const juce::String ZorvaneProcessor::getName() const { return zv::productName; }
 
+namespace
+{
+    float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
+    bool isOn (std::atomic<float>* value) noexcept { return value->load() > 0.5f; }
+
+    // Band parameter words by their index in zv::bandWords.
+    enum BandWord { wThr, wRatio, wRange, wAtk, wRel, wGain, wMode, wSolo, wMute, wSc };
+}
+
 void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     currentSampleRate = sampleRate;
     maxBlockSize = juce::jmax (16, samplesPerBlock);
+
+    crossover.prepare (sampleRate);
+    sidechainCrossover.prepare (sampleRate);
+
+    for (auto& follower : bandFollowers)
+        follower.prepare (sampleRate);
+    fullBandFollower.prepare (sampleRate);
 
     oversampling2x = makeOversampler (1);
     oversampling4x = makeOversampler (2);
@@ -50,8 +94,28 @@ void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     lookaheadSamples = juce::jmax (8, (int) std::round (sampleRate * 0.0015));
 
+    wetBuffer.setSize (2, maxBlockSize);
+    inputBuffer.setSize (2, maxBlockSize);
+    sampleGainReductionDb.assign ((size_t) maxBlockSize, 0.0f);
+
+    const auto startSmoother = [sampleRate] (juce::SmoothedValue<float>& smoother, float value)
+    {
+        smoother.reset (sampleRate, 0.03);
+        smoother.setCurrentAndTargetValue (value);
+    };
+
+    startSmoother (inputGainSmoother, dbToGain (raw.in->load()));
+    startSmoother (outputGainSmoother, dbToGain (raw.out->load()));
+    startSmoother (mixSmoother, raw.mix->load() * 0.01f);
+    startSmoother (bypassSmoother, isOn (raw.bypass) ? 0.0f : 1.0f);
+    startSmoother (gainMatchSmoother, 1.0f);
+    startSmoother (makeupSmoother, 1.0f);
+
+    for (int b = 0; b < zv::numBands; ++b)
+        startSmoother (bandGainSmoothers[b], raw.band[b][wGain]->load());
+
     oversamplingChoice = -1;
-    setOversamplingFactor ((int) parameters.getRawParameterValue (zv::id::os)->load());
+    setOversamplingFactor ((int) raw.os->load());
 }
 
 void ZorvaneProcessor::releaseResources() {}
@@ -84,7 +148,257 @@ void ZorvaneProcessor::setOversamplingFactor (int choice)
 void ZorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    juce::ignoreUnused (buffer);
+
+    const int numChannels = juce::jmin (buffer.getNumChannels(), getMainBusNumOutputChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+
+    if (numChannels < 1 || numSamples == 0)
+        return;
+
+    if (numSamples > maxBlockSize)
+    {
+        // Each slice is a complete block: fresh parameter snapshot, own meters.
+        for (int offset = 0; offset < numSamples; offset += maxBlockSize)
+        {
+            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                            offset, juce::jmin (maxBlockSize, numSamples - offset));
+            juce::MidiBuffer noMidi;
+            processBlock (slice, noMidi);
+        }
+        return;
+    }
+
+    processSlice (buffer, numChannels, numSamples);
+}
+
+ZorvaneProcessor::BlockSettings ZorvaneProcessor::readBlockSettings()
+{
+    BlockSettings s;
+
+    setOversamplingFactor ((int) raw.os->load());
+
+    {
+        const float x3 = raw.x3->load(), x2 = raw.x2->load(), x1 = raw.x1->load();
+        crossover.setCrossoverFrequencies (x1, x2, x3);
+    }
+    {
+        const float x3 = raw.x3->load(), x2 = raw.x2->load(), x1 = raw.x1->load();
+        sidechainCrossover.setCrossoverFrequencies (x1, x2, x3);
+    }
+
+    for (int b = 0; b < zv::numBands; ++b)
+    {
+        auto& band = s.bands[b];
+        auto* const* p = raw.band[b];
+        band.thr = p[wThr]->load();
+        band.ratio = p[wRatio]->load();
+        band.range = p[wRange]->load();
+        band.atk = p[wAtk]->load();
+        band.rel = p[wRel]->load();
+        band.gain = p[wGain]->load();
+        band.mode = (int) p[wMode]->load();
+        band.solo = isOn (p[wSolo]);
+        band.mute = isOn (p[wMute]);
+        band.sc = isOn (p[wSc]);
+
+        s.anySolo = s.anySolo || band.solo;
+        bandFollowers[b].setAttackRelease (band.atk, band.rel);
+        bandGainSmoothers[b].setTargetValue (band.gain);
+    }
+
+    fullBandFollower.setAttackRelease (5.0f, 150.0f);
+
+    const float drive = raw.zorvane->load();
+    s.thresholdOffsetDb = (50.0f - drive) * 0.24f;
+    makeupSmoother.setTargetValue (dbToGain (juce::jmax (drive - 50.0f, 0.0f) * 0.12f));
+
+    s.stereoMode = (int) raw.stereo->load();
+    s.character = (int) raw.character->load();
+    s.delta = isOn (raw.delta);
+    s.truePeak = isOn (raw.tp);
+    s.gainMatch = isOn (raw.gainmatch);
+    s.dither = isOn (raw.dither);
+    s.ceilingGain = dbToGain (raw.ceiling->load());
+
+    inputGainSmoother.setTargetValue (dbToGain (raw.in->load()));
+    outputGainSmoother.setTargetValue (dbToGain (raw.out->load()));
+    mixSmoother.setTargetValue (raw.mix->load() * 0.01f);
+    bypassSmoother.setTargetValue (isOn (raw.bypass) ? 0.0f : 1.0f);
+
+    return s;
+}
+
+void ZorvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+{
+    const auto settings = readBlockSettings();
+
+    // Sidechain: the channels after the main input's, when the bus is enabled.
+    const float* scL = nullptr;
+    const float* scR = nullptr;
+    {
+        bool active = false;
+        if (getBusCount (true) >= 2)
+        {
+            auto* bus = getBus (true, 1);
+            const int scChannels = bus != nullptr ? bus->getNumberOfChannels() : 0;
+            const int first = getMainBusNumInputChannels();
+
+            if (scChannels >= 1 && bus->isEnabled() && buffer.getNumChannels() > first)
+            {
+                active = true;
+                scL = buffer.getReadPointer (first);
+                scR = (scChannels >= 2 && buffer.getNumChannels() > first + 1) ? buffer.getReadPointer (first + 1) : scL;
+            }
+        }
+        sidechainActive.exchange (active);
+    }
+
+    const float* inL = buffer.getReadPointer (0);
+    const float* inR = numChannels == 2 ? buffer.getReadPointer (1) : inL;
+
+    BlockMeasurements measured;
+    for (int b = 0; b < zv::numBands; ++b)
+        measured.bandMaxEnvelopeDb[b] = -120.0f;
+
+    runBandStage (inL, inR, scL, scR, numSamples, settings, measured);
+    runOutputStage (numSamples, settings, measured);
+    runOutputMix (buffer, numChannels, numSamples, settings, measured);
+}
+
+void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const float* scL, const float* scR,
+                                     int numSamples, const BlockSettings& s, BlockMeasurements& measured) noexcept
+{
+    float* gainedL = inputBuffer.getWritePointer (0);
+    float* gainedR = inputBuffer.getWritePointer (1);
+    float* wetL = wetBuffer.getWritePointer (0);
+    float* wetR = wetBuffer.getWritePointer (1);
+    const bool sidechain = scL != nullptr;
+
+    float thresholdDb[zv::numBands];
+    for (int b = 0; b < zv::numBands; ++b)
+        thresholdDb[b] = s.bands[b].thr + s.thresholdOffsetDb;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        // Input gain; raw peaks for the input meters.
+        const float g = inputGainSmoother.getNextValue();
+        const float lg = inL[k] * g, rg = inR[k] * g;
+        gainedL[k] = lg;
+        gainedR[k] = rg;
+        measured.rawInputPeak[0] = juce::jmax (measured.rawInputPeak[0], std::abs (inL[k]));
+        measured.rawInputPeak[1] = juce::jmax (measured.rawInputPeak[1], std::abs (inR[k]));
+
+        const auto enc = encodeStereo (s.stereoMode, lg, rg);
+        const float processed[2] = { enc.p0, enc.p1 };
+
+        float bands[2][4] {};
+        float fullPeak = 0.0f;
+        float detect[zv::numBands] {};
+
+        for (int c = 0; c < enc.numProcessed; ++c)
+        {
+            crossover.split (c, processed[c], bands[c]);
+            fullPeak = juce::jmax (fullPeak, std::abs (processed[c]));
+            for (int b = 0; b < zv::numBands; ++b)
+                detect[b] = juce::jmax (detect[b], std::abs (bands[c][b]));
+        }
+
+        if (sidechain)
+        {
+            float scBands[2][4];
+            sidechainCrossover.split (0, scL[k], scBands[0]);
+            sidechainCrossover.split (1, scR[k], scBands[1]);
+
+            for (int b = 0; b < zv::numBands; ++b)
+                if (s.bands[b].sc)
+                    detect[b] = juce::jmax (std::abs (scBands[0][b]), std::abs (scBands[1][b]));
+        }
+
+        const float fullDb = fullBandFollower.updateEnvelope (20.0f * std::log10 (fullPeak + 1.0e-9f));
+
+        float weights[zv::numBands];
+        float sampleMaxGr = 0.0f;
+
+        for (int b = 0; b < zv::numBands; ++b)
+        {
+            auto& follower = bandFollowers[b];
+            const auto& band = s.bands[b];
+            const float level = 20.0f * std::log10 (detect[b] + 1.0e-9f);
+            const float env = follower.updateEnvelope (level);
+            const float f = bandGainReduction (follower, band.mode, env, level, fullDb, thresholdDb[b], band.ratio);
+            const float gr = clampGainReduction (f, band.range);
+            follower.gainReductionDb = gr;
+
+            measured.bandMaxGainReductionDb[b] = juce::jmax (measured.bandMaxGainReductionDb[b], gr);
+            measured.bandMaxEnvelopeDb[b] = juce::jmax (measured.bandMaxEnvelopeDb[b], env);
+            sampleMaxGr = juce::jmax (sampleMaxGr, gr);
+
+            const float gainDb = bandGainSmoothers[b].getNextValue();
+            weights[b] = bandWeight (band, s.anySolo, gainDb, gr);
+        }
+
+        sampleGainReductionDb[(size_t) k] = sampleMaxGr;
+
+        const float out0 = sumBands (bands[0], weights, s.delta);
+        const float out1 = enc.numProcessed == 2 ? sumBands (bands[1], weights, s.delta) : 0.0f;
+        decodeStereo (s.stereoMode, out0, out1, enc.passed, s.delta, wetL[k], wetR[k]);
+    }
+}
+
+void ZorvaneProcessor::runOutputStage (int numSamples, const BlockSettings& s, BlockMeasurements& measured) noexcept
+{
+    juce::dsp::AudioBlock<float> wetBlock (wetBuffer.getArrayOfWritePointers(), 2, 0, (size_t) numSamples);
+    juce::dsp::Oversampling<float>* oversampler = oversamplingChoice == 1 ? oversampling2x.get()
+                                                : oversamplingChoice == 2 ? oversampling4x.get() : nullptr;
+    const int factor = oversampler != nullptr ? (1 << oversamplingChoice) : 1;
+
+    auto block = oversampler != nullptr ? oversampler->processSamplesUp (wetBlock) : wetBlock;
+    float* left = block.getChannelPointer (0);
+    float* right = block.getChannelPointer (1);
+    const int frames = (int) block.getNumSamples();
+
+    for (int j = 0; j < frames; ++j)
+    {
+        const float makeup = (j % factor == 0) ? makeupSmoother.getNextValue() : makeupSmoother.getCurrentValue();
+
+        if (! s.delta)
+        {
+            for (auto* x : { left + j, right + j })
+            {
+                float v = *x * makeup;
+                if (s.character == 1 || s.character == 2)
+                {
+                    const float k = s.character == 1 ? 1.6f : 3.2f;
+                    v = std::tanh (k * v) / k;
+                    if (s.character == 2)
+                        v = v + 0.03f * v * v;
+                }
+                *x = v;
+            }
+        }
+
+        measured.largestLimiterOutput = juce::jmax (measured.largestLimiterOutput, std::abs (left[j]), std::abs (right[j]));
+    }
+
+    if (oversampler != nullptr)
+        oversampler->processSamplesDown (wetBlock);
+}
+
+void ZorvaneProcessor::runOutputMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                                     const BlockSettings& s, BlockMeasurements& measured) noexcept
+{
+    juce::ignoreUnused (s, measured);
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const float out = outputGainSmoother.getNextValue();
+        mixSmoother.getNextValue();
+        bypassSmoother.getNextValue();
+        gainMatchSmoother.getNextValue();
+
+        for (int c = 0; c < numChannels; ++c)
+            buffer.getWritePointer (c)[k] = out * wetBuffer.getReadPointer (c)[k];
+    }
 }
 
 double ZorvaneProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BandDynamics.h"
+#include "Crossover.h"
 #include "ParameterIDs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // The audio processor: owns the parameter state, the UI tree and the whole
 // signal chain. Everything except processBlock runs on the message thread.
@@ -62,16 +65,85 @@ public:
     double currentSampleRate = 48000.0;
     int maxBlockSize = 512;
 
+    // Band split and dynamics.
+    MultibandCrossover crossover, sidechainCrossover;
+    EnvelopeFollower bandFollowers[zv::numBands], fullBandFollower;
+    juce::SmoothedValue<float> bandGainSmoothers[zv::numBands];
+
     // Oversampling and latency.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampling2x, oversampling4x;
     int oversamplingChoice = -1;
     int dryDelaySamples = 0;
     int lookaheadSamples = 72;
 
+    // Block work buffers: wet (band-processed) and input after input gain.
+    juce::AudioBuffer<float> wetBuffer, inputBuffer;
+
+    // Per-sample ramps of the gains that act on the audio.
+    juce::SmoothedValue<float> inputGainSmoother, outputGainSmoother, mixSmoother,
+                               bypassSmoother, gainMatchSmoother, makeupSmoother;
+
     std::atomic<bool> sidechainActive { false };
 
 private:
     static BusesProperties makeBuses();
+
+    // Raw-value pointers of every parameter the audio thread reads, looked up once.
+    struct ParameterPointers
+    {
+        std::atomic<float>* in = nullptr;
+        std::atomic<float>* out = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* ceiling = nullptr;
+        std::atomic<float>* zorvane = nullptr;
+        std::atomic<float>* x1 = nullptr;
+        std::atomic<float>* x2 = nullptr;
+        std::atomic<float>* x3 = nullptr;
+        std::atomic<float>* character = nullptr;
+        std::atomic<float>* stereo = nullptr;
+        std::atomic<float>* os = nullptr;
+        std::atomic<float>* tp = nullptr;
+        std::atomic<float>* delta = nullptr;
+        std::atomic<float>* gainmatch = nullptr;
+        std::atomic<float>* dither = nullptr;
+        std::atomic<float>* bypass = nullptr;
+        std::atomic<float>* band[zv::numBands][zv::paramsPerBand] {};
+    };
+
+    // Everything read from the parameters once per block.
+    struct BlockSettings
+    {
+        BandSettings bands[zv::numBands];
+        bool anySolo = false;
+        float thresholdOffsetDb = 0.0f;
+        int stereoMode = 0;
+        int character = 0;
+        bool delta = false, truePeak = false, gainMatch = false, dither = false;
+        float ceilingGain = 1.0f;
+    };
+
+    // Per-block results of the stages, handed to the meters.
+    struct BlockMeasurements
+    {
+        float rawInputPeak[2] {};
+        float bandMaxGainReductionDb[zv::numBands] {};
+        float bandMaxEnvelopeDb[zv::numBands] {};
+        float lowestLimiterGain = 1.0f;
+        float largestLimiterOutput = 0.0f;
+    };
+
+    void processSlice (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    BlockSettings readBlockSettings();
+    void runBandStage (const float* inL, const float* inR, const float* scL, const float* scR,
+                       int numSamples, const BlockSettings& settings, BlockMeasurements& measured) noexcept;
+    void runOutputStage (int numSamples, const BlockSettings& settings, BlockMeasurements& measured) noexcept;
+    void runOutputMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                       const BlockSettings& settings, BlockMeasurements& measured) noexcept;
+
+    ParameterPointers raw;
+
+    // Largest band reduction per sample of the block, for the history.
+    std::vector<float> sampleGainReductionDb;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorvaneProcessor)
 };
