@@ -1,0 +1,100 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+#include <vector>
+
+// Output stage of the wet path: optional 2X/4X oversampling, then per oversampled
+// frame the drive make-up, the character saturation and the lookahead limiter.
+//
+// How the block frame uses it:
+//  - prepareToPlay: oversampling2x = createOutputOversampler (1), oversampling4x =
+//    createOutputOversampler (2), initProcessing (maxBlockSize) on both;
+//    limiters[0..2].prepare (1/2/4, lookaheadSamples, sampleRate);
+//    makeupSmoother.reset (sampleRate, 0.03) and setCurrentAndTargetValue (1).
+//  - once per block, before the first pass: makeupSmoother.setTargetValue
+//    (driveMakeupGain ("zorvane")).
+//  - after the band stage has filled wetBuffer: processOutputStage() with the
+//    oversampler and limiter of the block's choice; the result feeds the limiter
+//    and true-peak meters.
+
+//==============================================================================
+// Lookahead peak limiter run at the oversampled rate. A sliding minimum over
+// the last span target gains drives a smoothed envelope that is applied to the
+// signal delayed by factor x lookahead frames, so the gain is already down when
+// a peak leaves the delay.
+class TruePeakLimiter
+{
+public:
+    // Sizes the rings for factor x lookahead frames and clears all state.
+    void prepare (int factor, int lookahead, double sampleRate);
+
+    // Processes one stereo frame in place; returns the applied gain (1 when inactive).
+    // Inactive, the queue, envelope and delay still run and the output is the
+    // delayed input.
+    float processFrame (float& left, float& right, bool active, float ceiling) noexcept;
+
+    // Queue of target gains, rising from head to tail, with their frame stamps.
+    std::vector<float> gains;
+    std::vector<juce::int64> stamps;
+    int span = 1;
+    int capacity = 3;
+    int head = 0;
+    int tail = 0;
+    juce::int64 sampleCounter = 0;
+
+    // Per-channel lookahead delay rings of maxIndex + 1 frames.
+    std::vector<float> delay[2];
+    int maxIndex = 1;
+    int numChannels = 2;
+    int delayIndex = 0;
+
+    float gainEnvelope = 1.0f;
+    float attackCoef = 0.1f;
+    float releaseCoef = 0.001f;
+
+private:
+    int prevIndex (int i) const noexcept { return i == 0 ? capacity - 1 : i - 1; }
+    int nextIndex (int i) const noexcept { return i + 1 == capacity ? 0 : i + 1; }
+};
+
+//==============================================================================
+// Block settings of the output stage, taken from the parameter snapshot.
+struct OutputStageSettings
+{
+    int character = 0;       // 0 "Limpio", 1 "Analógico", 2 "Agresivo"
+    bool delta = false;      // skip make-up, character and limiting (delay stays)
+    bool truePeak = false;   // "tp": limiter active
+    float ceiling = 1.0f;    // linear limiter ceiling
+};
+
+// What the output stage reports for the meters.
+struct OutputStageResult
+{
+    float lowestGain = 1.0f;     // lowest gain the limiter applied in the block
+    float largestOutput = 0.0f;  // largest |sample| of the oversampled limiter output
+};
+
+// A 2-channel half-band equiripple oversampler with integer latency: one stage
+// for 2X, two stages for 4X. initProcessing is left to the caller.
+std::unique_ptr<juce::dsp::Oversampling<float>> createOutputOversampler (int numStages);
+
+// Make-up target for the drive amount in percent: +0.12 dB per percent above 50.
+float driveMakeupGain (float drivePercent) noexcept;
+
+// Character saturation of one sample: "Analógico" tanh (1.6x) / 1.6, "Agresivo"
+// tanh (3.2x) / 3.2 plus 0.03 y^2 (even harmonics, DC); "Limpio" passes x.
+float applyCharacter (float x, int character) noexcept;
+
+// Runs the output stage in place on channels 0 and 1 of wetBuffer (numSamples
+// at the base rate, at most the size the oversampler was prepared for).
+// choice 0 = 1X (oversampler may be null), 1 = 2X, 2 = 4X; the limiter must be
+// the one prepared for that factor. The make-up ramp advances once per
+// base-rate sample in every mode.
+OutputStageResult processOutputStage (juce::AudioBuffer<float>& wetBuffer, int numSamples, int choice,
+                                      juce::dsp::Oversampling<float>* oversampler,
+                                      TruePeakLimiter& limiter,
+                                      juce::SmoothedValue<float>& makeupSmoother,
+                                      const OutputStageSettings& settings) noexcept;
