@@ -1,5 +1,6 @@
 #include "ZorvaneProcessor.h"
 #include "ParameterLayout.h"
+#include "SourceDefaults.h"
 
 #include <cmath>
 
@@ -58,7 +59,14 @@ ZorvaneProcessor::ZorvaneProcessor()
         for (int w = 0; w < zv::paramsPerBand; ++w)
             raw.band[b][w] = pointer (bandParamID (b, zv::bandWords[w]));
 
-    // Preset manager, excluded IDs and factory preset 0 are set up here.
+    presetManager = std::make_unique<PresetManager> (parameters, buildFactoryPresets());
+    presetManager->excludedIDs = { zv::id::bypass, zv::id::delta, zv::id::os, zv::id::dither, zv::id::gainmatch };
+
+    // Excluded parameters keep their layout defaults; nothing done here can be undone.
+    // The parameter state copies new values into its tree (recording undo steps) only
+    // on its timer, so flush them now, before the history is cleared.
+    presetManager->applyPreset (0);
+    parameters.copyState();
     undoManager.clearUndoHistory();
 }
 
@@ -463,7 +471,9 @@ void ZorvaneProcessor::setPlainValueById (const juce::String& paramID, float pla
 void ZorvaneProcessor::applySourcePreset (int sourceIndex)
 {
     undoManager.beginNewTransaction();
-    juce::ignoreUnused (sourceIndex);
+
+    for (const auto& [id, value] : buildSourceDefaults (sourceIndex))
+        setPlainValueById (id, value);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

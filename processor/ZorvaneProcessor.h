@@ -3,6 +3,7 @@
 #include "BandDynamics.h"
 #include "Crossover.h"
 #include "ParameterIDs.h"
+#include "PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -59,6 +60,7 @@ public:
     //==========================================================================
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+    std::unique_ptr<PresetManager> presetManager;
 
     juce::ValueTree uiState { zv::uiStateType };
 
