@@ -142,7 +142,8 @@ TEST (BlockFrame, PreparingAgainAtAnotherRateMatchesAFreshProcessor)
     EXPECT_EQ (moved.currentSampleRate, 96000.0);
 
     EXPECT_EQ (runSizes (moved, { 512, 512, 512, 512 }), runSizes (fresh, { 512, 512, 512, 512 }));
-    EXPECT_FLOAT_EQ (moved.bandFollowers[0].attackCoef, std::exp (-1.0f / (float) (10.0 * 96.0)));
+    const double attackMs = moved.parameters.getRawParameterValue ("b1_atk")->load();   // factory preset 0: 12 ms
+    EXPECT_FLOAT_EQ (moved.bandFollowers[0].attackCoef, std::exp (-1.0f / (float) (attackMs * 96.0)));
 }
 
 TEST (BlockFrame, OversamplingChangeBetweenBlocksUpdatesTheLatency)
