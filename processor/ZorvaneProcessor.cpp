@@ -122,6 +122,8 @@ void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (int b = 0; b < zv::numBands; ++b)
         startSmoother (bandGainSmoothers[b], raw.band[b][wGain]->load());
 
+    meterEngine.prepare (sampleRate);
+
     oversamplingChoice = -1;
     setOversamplingFactor ((int) raw.os->load());
 }
@@ -268,9 +270,23 @@ void ZorvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int numCh
     for (int b = 0; b < zv::numBands; ++b)
         measured.bandMaxEnvelopeDb[b] = -120.0f;
 
+    meterEngine.beginBlock();
     runBandStage (inL, inR, scL, scR, numSamples, settings, measured);
     runOutputStage (numSamples, settings, measured);
     runOutputMix (buffer, numChannels, numSamples, settings, measured);
+
+    MeterEngine::BlockReadings readings;
+    readings.numSamples = numSamples;
+    for (int b = 0; b < zv::numBands; ++b)
+    {
+        readings.bandLargestGainReductionDb[(size_t) b] = measured.bandMaxGainReductionDb[b];
+        readings.bandLargestEnvelopeDb[(size_t) b] = measured.bandMaxEnvelopeDb[b];
+    }
+    readings.lowestLimiterGain = measured.lowestLimiterGain;
+    readings.largestLimiterOutput = measured.largestLimiterOutput;
+    readings.outputGainDb = raw.out->load();
+    readings.bypassOn = isOn (raw.bypass);
+    meterEngine.finishBlock (readings);
 }
 
 void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const float* scL, const float* scR,
@@ -293,8 +309,7 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
         const float lg = inL[k] * g, rg = inR[k] * g;
         gainedL[k] = lg;
         gainedR[k] = rg;
-        measured.rawInputPeak[0] = juce::jmax (measured.rawInputPeak[0], std::abs (inL[k]));
-        measured.rawInputPeak[1] = juce::jmax (measured.rawInputPeak[1], std::abs (inR[k]));
+        meterEngine.trackRawInput (inL[k], inR[k]);
 
         const auto enc = encodeStereo (s.stereoMode, lg, rg);
         const float processed[2] = { enc.p0, enc.p1 };
@@ -404,8 +419,15 @@ void ZorvaneProcessor::runOutputMix (juce::AudioBuffer<float>& buffer, int numCh
         bypassSmoother.getNextValue();
         gainMatchSmoother.getNextValue();
 
-        for (int c = 0; c < numChannels; ++c)
-            buffer.getWritePointer (c)[k] = out * wetBuffer.getReadPointer (c)[k];
+        const float outL = out * wetBuffer.getReadPointer (0)[k];
+        const float outR = out * wetBuffer.getReadPointer (1)[k];
+        buffer.getWritePointer (0)[k] = outL;
+        if (numChannels == 2)
+            buffer.getWritePointer (1)[k] = outR;
+
+        const float l = outL, r = numChannels == 2 ? outR : outL;
+        meterEngine.addOutputSample (l, r, inputBuffer.getSample (0, k), inputBuffer.getSample (1, k),
+                                     sampleGainReductionDb[(size_t) k]);
     }
 }
 

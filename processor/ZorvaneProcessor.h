@@ -2,6 +2,7 @@
 
 #include "BandDynamics.h"
 #include "Crossover.h"
+#include "Meters.h"
 #include "ParameterIDs.h"
 #include "PresetManager.h"
 
@@ -64,6 +65,12 @@ public:
 
     juce::ValueTree uiState { zv::uiStateType };
 
+    // What the editor reads: meters, history, the analyser feed and the peak reset request.
+    MeterValues meters;
+    GainReductionHistory history;
+    std::atomic<bool> resetPeaksRequested { false };
+    ScopeFifo scopeFifo;
+
     double currentSampleRate = 48000.0;
     int maxBlockSize = 512;
 
@@ -86,6 +93,9 @@ public:
                                bypassSmoother, gainMatchSmoother, makeupSmoother;
 
     std::atomic<bool> sidechainActive { false };
+
+    // Loudness, true peak, PLR, correlation, history and scope staging behind the meters.
+    MeterEngine meterEngine { meters, history, scopeFifo, resetPeaksRequested };
 
 private:
     static BusesProperties makeBuses();
@@ -127,7 +137,6 @@ private:
     // Per-block results of the stages, handed to the meters.
     struct BlockMeasurements
     {
-        float rawInputPeak[2] {};
         float bandMaxGainReductionDb[zv::numBands] {};
         float bandMaxEnvelopeDb[zv::numBands] {};
         float lowestLimiterGain = 1.0f;
