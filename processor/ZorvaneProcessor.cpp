@@ -4,21 +4,6 @@
 
 #include <cmath>
 
-namespace
-{
-    std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int stages)
-    {
-        auto os = std::make_unique<juce::dsp::Oversampling<float>> (2);
-        os->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-                                  0.05f, -90.0f, 0.06f, -75.0f);
-        if (stages > 1)
-            os->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-                                      0.10f, -80.0f, 0.12f, -65.0f);
-        os->setUsingIntegerLatency (true);
-        return os;
-    }
-}
-
 juce::AudioProcessor::BusesProperties ZorvaneProcessor::makeBuses()
 {
     return BusesProperties()
@@ -95,12 +80,22 @@ void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         follower.prepare (sampleRate);
     fullBandFollower.prepare (sampleRate);
 
-    oversampling2x = makeOversampler (1);
-    oversampling4x = makeOversampler (2);
+    oversampling2x = createOutputOversampler (1);
+    oversampling4x = createOutputOversampler (2);
     oversampling2x->initProcessing ((size_t) maxBlockSize);
     oversampling4x->initProcessing ((size_t) maxBlockSize);
 
     lookaheadSamples = juce::jmax (8, (int) std::round (sampleRate * 0.0015));
+
+    for (int i = 0; i < 3; ++i)
+        limiters[i].prepare (1 << i, lookaheadSamples, sampleRate);
+
+    // Long enough for the largest latency any oversampling choice can have.
+    const auto largestOversamplerLatency = juce::jmax (oversampling4x->getLatencyInSamples(),
+                                                       oversampling2x->getLatencyInSamples());
+    const int delayLength = (int) std::ceil (largestOversamplerLatency) + lookaheadSamples + 72;
+    dryDelay.prepare (delayLength);
+    rawInputDelay.prepare (delayLength);
 
     wetBuffer.setSize (2, maxBlockSize);
     inputBuffer.setSize (2, maxBlockSize);
@@ -123,6 +118,8 @@ void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         startSmoother (bandGainSmoothers[b], raw.band[b][wGain]->load());
 
     meterEngine.prepare (sampleRate);
+    gainMatchDryPower = 0.0f;
+    gainMatchWetPower = 0.0f;
 
     oversamplingChoice = -1;
     setOversamplingFactor ((int) raw.os->load());
@@ -220,7 +217,7 @@ ZorvaneProcessor::BlockSettings ZorvaneProcessor::readBlockSettings()
 
     const float drive = raw.zorvane->load();
     s.thresholdOffsetDb = (50.0f - drive) * 0.24f;
-    makeupSmoother.setTargetValue (dbToGain (juce::jmax (drive - 50.0f, 0.0f) * 0.12f));
+    makeupSmoother.setTargetValue (driveMakeupGain (drive));
 
     s.stereoMode = (int) raw.stereo->load();
     s.character = (int) raw.character->load();
@@ -273,7 +270,7 @@ void ZorvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int numCh
     meterEngine.beginBlock();
     runBandStage (inL, inR, scL, scR, numSamples, settings, measured);
     runOutputStage (numSamples, settings, measured);
-    runOutputMix (buffer, numChannels, numSamples, settings, measured);
+    const double rawPowerSum = runOutputMix (buffer, numChannels, numSamples, settings);
 
     MeterEngine::BlockReadings readings;
     readings.numSamples = numSamples;
@@ -287,6 +284,10 @@ void ZorvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int numCh
     readings.outputGainDb = raw.out->load();
     readings.bypassOn = isOn (raw.bypass);
     meterEngine.finishBlock (readings);
+
+    measureGainMatch (rawPowerSum, meterEngine.getBlockOutputPowerSum(), numSamples, currentSampleRate,
+                      settings.gainMatch && ! settings.delta, gainMatchDryPower, gainMatchWetPower,
+                      gainMatchSmoother, meters.gainMatchDb);
 }
 
 void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const float* scL, const float* scR,
@@ -370,65 +371,58 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
 
 void ZorvaneProcessor::runOutputStage (int numSamples, const BlockSettings& s, BlockMeasurements& measured) noexcept
 {
-    juce::dsp::AudioBlock<float> wetBlock (wetBuffer.getArrayOfWritePointers(), 2, 0, (size_t) numSamples);
-    juce::dsp::Oversampling<float>* oversampler = oversamplingChoice == 1 ? oversampling2x.get()
-                                                : oversamplingChoice == 2 ? oversampling4x.get() : nullptr;
-    const int factor = oversampler != nullptr ? (1 << oversamplingChoice) : 1;
+    const int choice = juce::jlimit (0, 2, oversamplingChoice);
+    auto* oversampler = choice == 1 ? oversampling2x.get() : choice == 2 ? oversampling4x.get() : nullptr;
 
-    auto block = oversampler != nullptr ? oversampler->processSamplesUp (wetBlock) : wetBlock;
-    float* left = block.getChannelPointer (0);
-    float* right = block.getChannelPointer (1);
-    const int frames = (int) block.getNumSamples();
+    OutputStageSettings stage;
+    stage.character = s.character;
+    stage.delta = s.delta;
+    stage.truePeak = s.truePeak;
+    stage.ceiling = s.ceilingGain;
 
-    for (int j = 0; j < frames; ++j)
-    {
-        const float makeup = (j % factor == 0) ? makeupSmoother.getNextValue() : makeupSmoother.getCurrentValue();
-
-        if (! s.delta)
-        {
-            for (auto* x : { left + j, right + j })
-            {
-                float v = *x * makeup;
-                if (s.character == 1 || s.character == 2)
-                {
-                    const float k = s.character == 1 ? 1.6f : 3.2f;
-                    v = std::tanh (k * v) / k;
-                    if (s.character == 2)
-                        v = v + 0.03f * v * v;
-                }
-                *x = v;
-            }
-        }
-
-        measured.largestLimiterOutput = juce::jmax (measured.largestLimiterOutput, std::abs (left[j]), std::abs (right[j]));
-    }
-
-    if (oversampler != nullptr)
-        oversampler->processSamplesDown (wetBlock);
+    const auto result = processOutputStage (wetBuffer, numSamples, choice, oversampler, limiters[choice],
+                                            makeupSmoother, stage);
+    measured.lowestLimiterGain = result.lowestGain;
+    measured.largestLimiterOutput = result.largestOutput;
 }
 
-void ZorvaneProcessor::runOutputMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                                     const BlockSettings& s, BlockMeasurements& measured) noexcept
+double ZorvaneProcessor::runOutputMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                                       const BlockSettings& s) noexcept
 {
-    juce::ignoreUnused (s, measured);
+    OutputMix::Flags flags;
+    flags.delta = s.delta;
+    flags.gainMatch = s.gainMatch;
+    flags.dither = s.dither;
+    flags.dcBlocker = s.character == zv::characterAgresivo;
+
+    OutputMix mix (outputGainSmoother, mixSmoother, bypassSmoother, gainMatchSmoother,
+                   dcPrevInput, dcPrevOutput, ditherRandom, dryDelay, rawInputDelay, dryDelaySamples, flags);
+
+    float* hostL = buffer.getWritePointer (0);
+    float* hostR = numChannels == 2 ? buffer.getWritePointer (1) : hostL;
+    const float* wetL = wetBuffer.getReadPointer (0);
+    const float* wetR = wetBuffer.getReadPointer (1);
+    const float* gainedL = inputBuffer.getReadPointer (0);
+    const float* gainedR = inputBuffer.getReadPointer (1);
 
     for (int k = 0; k < numSamples; ++k)
     {
-        const float out = outputGainSmoother.getNextValue();
-        mixSmoother.getNextValue();
-        bypassSmoother.getNextValue();
-        gainMatchSmoother.getNextValue();
+        const float wet[2] = { wetL[k], wetR[k] };
+        const float dry[2] = { gainedL[k], gainedR[k] };
+        const float rawIn[2] = { hostL[k], hostR[k] };   // read before the output is written over it
+        float out[2];
+        mix.processSample (wet, dry, rawIn, out);
 
-        const float outL = out * wetBuffer.getReadPointer (0)[k];
-        const float outR = out * wetBuffer.getReadPointer (1)[k];
-        buffer.getWritePointer (0)[k] = outL;
+        hostL[k] = out[0];
         if (numChannels == 2)
-            buffer.getWritePointer (1)[k] = outR;
+            hostR[k] = out[1];
 
-        const float l = outL, r = numChannels == 2 ? outR : outL;
-        meterEngine.addOutputSample (l, r, inputBuffer.getSample (0, k), inputBuffer.getSample (1, k),
-                                     sampleGainReductionDb[(size_t) k]);
+        // A mono buffer shows the meters two equal channels.
+        const float r = numChannels == 2 ? out[1] : out[0];
+        meterEngine.addOutputSample (out[0], r, gainedL[k], gainedR[k], sampleGainReductionDb[(size_t) k]);
     }
+
+    return mix.getRawPowerSum();
 }
 
 double ZorvaneProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -3,6 +3,8 @@
 #include "BandDynamics.h"
 #include "Crossover.h"
 #include "Meters.h"
+#include "OutputMix.h"
+#include "OutputStage.h"
 #include "ParameterIDs.h"
 #include "PresetManager.h"
 
@@ -81,6 +83,12 @@ public:
 
     // Oversampling and latency.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampling2x, oversampling4x;
+    // One limiter per oversampling choice (1X, 2X, 4X); only the current one runs.
+    TruePeakLimiter limiters[3];
+
+    // Latency-matched input-gained (dry) and raw host input.
+    DelayBufferPair dryDelay, rawInputDelay;
+
     int oversamplingChoice = -1;
     int dryDelaySamples = 0;
     int lookaheadSamples = 72;
@@ -91,6 +99,13 @@ public:
     // Per-sample ramps of the gains that act on the audio.
     juce::SmoothedValue<float> inputGainSmoother, outputGainSmoother, mixSmoother,
                                bypassSmoother, gainMatchSmoother, makeupSmoother;
+
+    // DC blocker state ("Agresivo" only) and the dither source.
+    float dcPrevInput[2] {}, dcPrevOutput[2] {};
+    juce::Random ditherRandom;
+
+    // Mean power per channel sample of the raw input and of the output, about 2 s.
+    float gainMatchDryPower = 0.0f, gainMatchWetPower = 0.0f;
 
     std::atomic<bool> sidechainActive { false };
 
@@ -148,8 +163,9 @@ private:
     void runBandStage (const float* inL, const float* inR, const float* scL, const float* scR,
                        int numSamples, const BlockSettings& settings, BlockMeasurements& measured) noexcept;
     void runOutputStage (int numSamples, const BlockSettings& settings, BlockMeasurements& measured) noexcept;
-    void runOutputMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                       const BlockSettings& settings, BlockMeasurements& measured) noexcept;
+    // Second pass; returns the raw-input power sum for the gain match.
+    double runOutputMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                         const BlockSettings& settings) noexcept;
 
     ParameterPointers raw;
 
