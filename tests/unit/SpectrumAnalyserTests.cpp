@@ -1,4 +1,5 @@
 #include "SpectrumAnalyser.h"
+#include "ZorvaneProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -271,4 +272,75 @@ TEST (SpectrumAnalyser, Smooth3KeepsEndsAndUsesTheOldValues)
         zvui::smooth3 (points);
         EXPECT_EQ (points, expected);
     }
+}
+
+TEST (SpectrumAnalyser, ProcessorScopeFeedArrivesInOrderAndDropsWholeBlocksWhenFull)
+{
+    ZorvaneProcessor processor;
+    processor.setPlainValueById (zv::id::in, 0.0f);
+    processor.prepareToPlay (48000.0, 512);
+
+    // Left and right equal, each sample told apart by its value.
+    const auto signal = [] (int n) { return (float) (n % 4096) / 8192.0f - 0.25f; };
+    std::vector<float> expectedOutput;
+    int sample = 0;
+
+    const auto process = [&] (int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        while (numSamples > 0)
+        {
+            const auto n = std::min (512, numSamples);
+            buffer.setSize (2, n, false, false, true);
+            for (int i = 0; i < n; ++i)
+            {
+                buffer.setSample (0, i, signal (sample + i));
+                buffer.setSample (1, i, signal (sample + i));
+            }
+
+            processor.processBlock (buffer, midi);
+
+            for (int i = 0; i < n; ++i)
+                expectedOutput.push_back ((buffer.getSample (1, i) + buffer.getSample (0, i)) * 0.5f);
+
+            sample += n;
+            numSamples -= n;
+        }
+    };
+
+    std::vector<float> in ((size_t) ScopeFifo::size), out ((size_t) ScopeFifo::size);
+
+    // 128 blocks of 256 plus 100 samples: 127 blocks fill the FIFO, the 128th is
+    // dropped whole and 100 samples wait in the staging block.
+    process (128 * 256 + 100);
+    ASSERT_EQ (processor.scopeFifo.getNumReady(), 127 * 256);
+    ASSERT_EQ (processor.scopeFifo.read (in.data(), out.data(), ScopeFifo::size), 127 * 256);
+    ASSERT_GT (juce::FloatVectorOperations::findMaximum (out.data(), 127 * 256), 0.1f);   // real output, not silence
+
+    for (int i = 0; i < 127 * 256; ++i)
+    {
+        ASSERT_EQ (in[(size_t) i], signal (i)) << i;
+        ASSERT_NEAR (out[(size_t) i], expectedOutput[(size_t) i], 1.0e-6f) << i;
+    }
+
+    // Two more blocks: they start where the dropped block ended and cross the
+    // ring's end, so they are read in two parts.
+    process (2 * 256 - 100);
+    ASSERT_EQ (processor.scopeFifo.read (in.data(), out.data(), ScopeFifo::size), 2 * 256);
+
+    for (int i = 0; i < 2 * 256; ++i)
+    {
+        const auto n = 128 * 256 + i;
+        ASSERT_EQ (in[(size_t) i], signal (n)) << n;
+        ASSERT_NEAR (out[(size_t) i], expectedOutput[(size_t) n], 1.0e-6f) << n;
+    }
+
+    // And the analyser drains the processor's FIFO like any other.
+    zvui::SpectrumAnalyser analyser;
+    process (256);
+    ASSERT_TRUE (analyser.pullSamples (processor.scopeFifo));
+    EXPECT_EQ (analyser.ringWriteIndex, 256);
+    EXPECT_EQ (analyser.inputRing[255], signal (sample - 1));
 }
