@@ -5,7 +5,6 @@
 
 namespace
 {
-    const juce::Identifier paramType ("PARAM");
     const juce::Identifier valueProperty ("value");
     const juce::Identifier presetProperty ("preset");
 
@@ -50,11 +49,11 @@ namespace
     }
 
     // A "value" that is not a finite number counts as missing: the parameter takes its default.
+    // Every child is checked, not only "PARAM": the parameter state reads any child by its "id".
     void dropNonFiniteValues (juce::ValueTree& state)
     {
         for (auto child : state)
-            if (child.hasType (paramType) && child.hasProperty (valueProperty)
-                && ! isFiniteNumber (child[valueProperty].toString()))
+            if (child.hasProperty (valueProperty) && ! isFiniteNumber (child[valueProperty].toString()))
                 child.removeProperty (valueProperty, nullptr);
     }
 }
@@ -65,8 +64,9 @@ void ZorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
 
-    auto oldUi = state.getChildWithName (uiState.getType());
-    if (oldUi.isValid())
+    // A loaded blob may have carried more than one "UI"; the saved one is always the only one.
+    for (auto oldUi = state.getChildWithName (uiState.getType()); oldUi.isValid();
+         oldUi = state.getChildWithName (uiState.getType()))
         state.removeChild (oldUi, nullptr);
 
     uiState.setProperty (presetProperty, presetManager->currentName, nullptr);

@@ -251,6 +251,30 @@ TEST (PluginState, BlobWithoutUiKeepsTheUiTreeAndItsPresetName)
     EXPECT_EQ (plain (q, "zorvane"), 82.0f);
 }
 
+TEST (PluginState, ExtraUiElementsInALoadedBlobAreNotSavedAgain)
+{
+    ZorvaneProcessor source;
+    auto xml = xmlOf (save (source));
+    xml->getChildByName ("UI")->setAttribute ("sel", 1);
+    for (int sel : { 2, 3 })
+    {
+        auto* extra = new juce::XmlElement ("UI");
+        extra->setAttribute ("sel", sel);
+        xml->insertChildElement (extra, sel == 2 ? 3 : 10);
+    }
+
+    ZorvaneProcessor p;
+    load (p, pack (*xml));
+    EXPECT_EQ ((int) p.uiState["sel"], 2);   // the first "UI" in document order
+
+    auto saved = xmlOf (save (p));
+    int uiCount = 0;
+    for (auto* child : saved->getChildIterator())
+        uiCount += child->getTagName() == "UI" ? 1 : 0;
+    EXPECT_EQ (uiCount, 1);
+    EXPECT_EQ (saved->getChildElement (saved->getNumChildElements() - 1)->getIntAttribute ("sel"), 2);
+}
+
 TEST (PluginState, UnknownParamIdsAreIgnoredAndMissingParamsTakeDefaults)
 {
     ZorvaneProcessor source;
@@ -286,12 +310,19 @@ TEST (PluginState, NonFiniteOrNonNumericValuesCountAsMissing)
         xml->getChildByAttribute ("id", "b1_thr")->setAttribute ("value", bad);
         xml->getChildByAttribute ("id", "mix")->setAttribute ("value", bad);
 
+        // The parameter state reads any child by its "id", whatever its tag.
+        auto* stray = xml->createNewChildElement ("OTHER");
+        stray->setAttribute ("id", "out");
+        stray->setAttribute ("value", bad);
+
         ZorvaneProcessor p;
         p.setPlainValueById ("b1_thr", -5.0f);
+        p.setPlainValueById ("out", 6.0f);
         load (p, pack (*xml));
 
         EXPECT_EQ (plain (p, "b1_thr"), defaultOf (p, "b1_thr")) << bad;
         EXPECT_EQ (plain (p, "mix"), defaultOf (p, "mix")) << bad;
+        EXPECT_EQ (plain (p, "out"), 0.0f) << bad;
         EXPECT_EQ (plain (p, "zorvane"), 82.0f) << bad;
         EXPECT_EQ (p.presetManager->currentName, maximo) << bad;
         for (auto* param : p.getParameters())
