@@ -1,0 +1,2 @@
+// The unit-test executable's one copy of the allocation counter.
+#include "common/AllocationCounterImpl.h"
