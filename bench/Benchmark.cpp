@@ -264,7 +264,7 @@ namespace
     {
         for (auto* param : p.getParameters())
             if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param))
-                if (hosted->getParameterID() == symbol)
+                if (hosted->getParameterID() == "sym:" + symbol)
                 {
                     param->setValueNotifyingHost (param->getValueForText (valueText));
                     return true;
