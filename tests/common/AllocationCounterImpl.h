@@ -52,7 +52,9 @@ namespace zvtest
 }
 
 #if ZVTEST_SANITIZER_HOOKS
-#include <sanitizer/allocator_interface.h>
+// Declared here: GCC ships no allocator_interface.h, its runtime has the call.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*malloc_hook) (const volatile void*, size_t),
+                                                           void (*free_hook) (const volatile void*));
 
 namespace
 {
