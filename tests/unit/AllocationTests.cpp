@@ -118,3 +118,18 @@ TEST (AudioThreadAllocations, NoneAfterRestoringState)
     p.processor.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_EQ (p.countWhileProcessing ({ 512, 128 }, 40), 0);
 }
+
+TEST (AudioThreadAllocations, NoneAfterApplyingEachFactoryPreset)
+{
+    Prepared p (2, 2, 2);
+    const auto count = (int) p.processor.presetManager->factoryPresets.size();
+    ASSERT_GT (count, 0);
+
+    long total = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        p.processor.presetManager->applyPreset (i);
+        total += p.countWhileProcessing ({ 512, 96 }, 6);
+    }
+    EXPECT_EQ (total, 0);
+}
