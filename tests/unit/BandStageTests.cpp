@@ -240,6 +240,30 @@ TEST (BandStage, MidAndSideModesProcessOneComponentAndPassTheOther)
     }
 }
 
+TEST (BandStage, PassedComponentSkipsTheCrossoverAndIsOnlyDelayed)
+{
+    // Pure side in Mid mode (and pure mid in Side mode), bands boosted: the output
+    // is the input sample for sample, delayed by the latency.
+    for (int mode : { 1, 2 })
+    {
+        auto p = makeProcessor();
+        set (*p, "stereo", (float) mode);
+        setAllBands (*p, "gain", 6.0f);
+        p->prepareToPlay (rate, 512);
+        const int d = p->getLatencySamples();
+
+        auto input = [mode] (int ch, int i)
+        {
+            const float v = 0.3f * (float) std::sin (0.05 * i) * (float) std::cos (0.0031 * i);
+            return (mode == 1 && ch == 1) ? -v : v;
+        };
+        const auto out = run (*p, 4096, 512, input);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = d; i < 4096; ++i)
+                ASSERT_NEAR (out[(size_t) ch][(size_t) i], input (ch, i - d), 1.0e-6f) << mode << " " << ch << " " << i;
+    }
+}
+
 TEST (BandStage, MidOrSideDeltaDropsThePassedComponent)
 {
     for (int mode : { 1, 2 })
