@@ -197,6 +197,35 @@ TEST (OutputStageProcessor, DeltaBypassesMakeupCharacterAndLimitingButKeepsTheDe
     }
 }
 
+TEST (OutputStageProcessor, OnlyTheCurrentChoicesLimiterRunsAndResumesWhereItStopped)
+{
+    auto p = prepared ([] (ZorvaneProcessor& q)
+    {
+        makeTransparent (q, 2);
+        set (q, "tp", 1.0f);
+        set (q, "ceiling", -6.0f);
+    });
+
+    run (*p, 4800, 480, loud);
+    const auto frames4x = p->limiters[2].sampleCounter;
+    const float envelope4x = p->limiters[2].gainEnvelope;
+    EXPECT_EQ (frames4x, 4 * 4800);
+    EXPECT_LT (envelope4x, 1.0f);
+
+    set (*p, "os", 0.0f);
+    run (*p, 4800, 480, loud);
+    EXPECT_EQ (p->limiters[0].sampleCounter, 4800);
+    EXPECT_EQ (p->limiters[1].sampleCounter, 0);
+    EXPECT_EQ (p->limiters[2].sampleCounter, frames4x);
+    EXPECT_EQ (p->limiters[2].gainEnvelope, envelope4x);
+
+    // Back at 4X the limiter carries on from its own state, not from a fresh one.
+    set (*p, "os", 2.0f);
+    run (*p, 480, 480, loud);
+    EXPECT_EQ (p->limiters[2].sampleCounter, frames4x + 4 * 480);
+    EXPECT_EQ (p->limiters[0].sampleCounter, 4800);
+}
+
 //==============================================================================
 TEST (OutputMixProcessor, MixZeroGivesTheInputGainedSignalDelayedWhateverTheOutputGain)
 {
