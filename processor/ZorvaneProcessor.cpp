@@ -1,4 +1,5 @@
 #include "ZorvaneProcessor.h"
+#include "InputGuard.h"
 #include "ParameterLayout.h"
 #include "SourceDefaults.h"
 
@@ -161,6 +162,9 @@ void ZorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     if (numChannels < 1 || numSamples == 0)
         return;
+
+    // NaN or infinity from the host becomes silence (see InputGuard.h).
+    zv::silenceNonFiniteSamples (buffer);
 
     if (numSamples > maxBlockSize)
     {
