@@ -48,6 +48,23 @@ namespace
         return p.isEmpty() && std::isfinite ((float) trimmed.getDoubleValue());
     }
 
+    // JUCE's XML reader can loop for ever on malformed UTF-8 inside a quoted
+    // attribute, so the text of a blob must be valid UTF-8 before it is parsed;
+    // getStateInformation never writes anything else. Mirrors the framework's
+    // blob header: magic, 32-bit length, text.
+    bool blobTextIsValidUtf8 (const void* data, int sizeInBytes)
+    {
+        if (sizeInBytes <= 8)
+            return true; // rejected by the framework's reader anyway
+
+        const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        if (length <= 0)
+            return true;
+
+        return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8,
+                                                      juce::jmin (sizeInBytes - 8, length));
+    }
+
     // A "value" that is not a finite number counts as missing: the parameter takes its default.
     // Every child is checked, not only "PARAM": the parameter state reads any child by its "id".
     void dropNonFiniteValues (juce::ValueTree& state)
@@ -79,6 +96,9 @@ void ZorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 // Restores a blob written by getStateInformation; anything else changes nothing.
 void ZorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (data == nullptr || ! blobTextIsValidUtf8 (data, sizeInBytes))
+        return;
+
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
         return;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -381,4 +382,36 @@ TEST (Robustness, HundredProcessorsCreatedPreparedProcessingAndDestroyed)
         }
         ASSERT_TRUE (zvtest::allFinite (buffer, 2, 256));
     }
+}
+
+TEST (Robustness, StateWithMalformedUtf8IsIgnoredNotParsed)
+{
+    // Malformed UTF-8 inside a quoted attribute sends JUCE 7's XML reader into
+    // an endless loop; such a blob is damaged and must change nothing.
+    ZorvaneProcessor source;
+    source.setPlainValueById ("in", 6.0f);
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+
+    auto text = juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 8);
+    const auto at = text.indexOf ("value=\"") + 8;
+    ASSERT_GT (at, 8);
+    const char bad[] = { (char) 0xbb, (char) 0x94, (char) 0xa6, (char) 0xf2, 'G' };
+
+    juce::MemoryBlock damaged;
+    damaged.append (blob.getData(), 8 + (size_t) text.substring (0, at).getNumBytesAsUTF8());
+    damaged.append (bad, sizeof (bad));
+    damaged.append (static_cast<const char*> (blob.getData()) + damaged.getSize() - sizeof (bad),
+                    blob.getSize() - (damaged.getSize() - sizeof (bad)));
+    const auto length = (juce::int32) (damaged.getSize() - 8);
+    std::memcpy (static_cast<char*> (damaged.getData()) + 4, &length, 4);
+
+    ZorvaneProcessor target;
+    const auto before = target.parameters.getRawParameterValue ("in")->load();
+    target.setStateInformation (damaged.getData(), (int) damaged.getSize());
+    EXPECT_EQ (target.parameters.getRawParameterValue ("in")->load(), before);
+
+    // The undamaged blob still loads.
+    target.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (target.parameters.getRawParameterValue ("in")->load(), 6.0f);
 }
