@@ -26,5 +26,16 @@ fi
 
 build_dir="${1:-build}"
 shift || true
+
+# As many compile jobs as cores, but no more than memory allows: JUCE's module
+# units are large, and sanitizer builds of them need about twice the memory.
+mem_per_job_mb=1500
+case " $* " in *ZORVANE_SANITIZE=address*|*ZORVANE_SANITIZE=thread*) mem_per_job_mb=3000 ;; esac
+avail_mb=$(awk '/MemAvailable/ { print int($2 / 1024) }' /proc/meminfo 2>/dev/null || echo 8000)
+jobs=$(( avail_mb / mem_per_job_mb ))
+[ "$jobs" -ge 1 ] || jobs=1
+[ "$jobs" -le "$(nproc)" ] || jobs=$(nproc)
+jobs="${ZORVANE_JOBS:-$jobs}"
+
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "$jobs"
