@@ -43,6 +43,10 @@ void PresetManager::applyPreset (int index)
             setPlainValueWithGesture (*ranged, value);
 
     currentName = preset.name;
+
+    // Record the changes in the caller's undo transaction now rather than on the
+    // parameter state's timer, when the next edit may already have begun its own.
+    parameters.copyState();
 }
 
 bool PresetManager::isExcluded (const juce::String& id) const

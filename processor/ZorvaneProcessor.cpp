@@ -490,10 +490,16 @@ void ZorvaneProcessor::setPlainValueById (const juce::String& paramID, float pla
 
 void ZorvaneProcessor::applySourcePreset (int sourceIndex)
 {
+    // The parameter state records values into the undo history only when it writes
+    // them into its tree, normally on its timer. Write pending edits first, so they keep
+    // their own step, and these values last, so a following transaction cannot take them.
+    parameters.copyState();
     undoManager.beginNewTransaction();
 
     for (const auto& [id, value] : buildSourceDefaults (sourceIndex))
         setPlainValueById (id, value);
+
+    parameters.copyState();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -223,4 +224,55 @@ TEST (PresetManager, SourceIndicesOutsideTheChoicesSnapToTheEnds)
         EXPECT_EQ (plain (p, "source"), snapped) << source;
         expectPlainNear (plain (p, "x3"), x3, "x3");
     }
+}
+
+// The parameter state writes values into its tree (and so into the undo history) only
+// on its timer. A source button or a preset must still be its own undo step when the
+// user's next edit starts a new transaction before that timer has run.
+TEST (PresetManager, SourceButtonAndPresetStayOneUndoStepWhenTheNextEditFollowsAtOnce)
+{
+    const std::pair<const char*, std::function<void (ZorvaneProcessor&)>> actions[] = {
+        { "source button", [] (ZorvaneProcessor& p) { p.applySourcePreset (2); } },
+        { "factory preset", [] (ZorvaneProcessor& p)
+          {
+              p.undoManager.beginNewTransaction();
+              p.presetManager->applyPreset (12);
+          } },
+    };
+
+    for (auto& [name, action] : actions)
+    {
+        ZorvaneProcessor p;
+        action (p);
+        p.undoManager.beginNewTransaction();
+        p.setPlainValueById ("dither", 1.0f);   // not touched by sources or presets
+        p.parameters.copyState();
+
+        ASSERT_TRUE (p.undoManager.undo()) << name;
+        EXPECT_EQ (plain (p, "dither"), 0.0f) << name;
+        EXPECT_EQ (plain (p, "character"), 2.0f) << name;
+
+        ASSERT_TRUE (p.undoManager.undo()) << name;
+        EXPECT_EQ (plain (p, "character"), 1.0f) << name;
+        EXPECT_FALSE (p.undoManager.canUndo()) << name;
+    }
+}
+
+// An edit made just before a source button, still waiting to be written to the tree,
+// stays in its own undo step.
+TEST (PresetManager, EditJustBeforeASourceButtonStaysItsOwnUndoStep)
+{
+    ZorvaneProcessor p;
+    p.undoManager.beginNewTransaction();
+    p.setPlainValueById ("in", 4.0f);
+    p.applySourcePreset (2);
+    p.parameters.copyState();
+
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_EQ (plain (p, "character"), 1.0f);
+    EXPECT_EQ (plain (p, "in"), 4.0f);
+
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_EQ (plain (p, "in"), 0.0f);
+    EXPECT_FALSE (p.undoManager.canUndo());
 }
