@@ -478,8 +478,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZorvaneProcessor::createPara
 
 void ZorvaneProcessor::setPlainValueById (const juce::String& paramID, float plainValue)
 {
+    // NaN has no place in the range and would be stored as is; infinities clamp like any
+    // other out-of-range value.
     auto* param = parameters.getParameter (paramID);
-    if (param == nullptr || ! std::isfinite (plainValue))
+    if (param == nullptr || std::isnan (plainValue))
         return;
 
     const auto& range = param->getNormalisableRange();

@@ -51,7 +51,7 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // Snaps a plain value to the parameter's range and sets it as one host-notified
-    // gesture. Unknown IDs and non-finite values are ignored. Starts no undo transaction.
+    // gesture. Unknown IDs and NaN are ignored. Starts no undo transaction.
     void setPlainValueById (const juce::String& paramID, float plainValue);
 
     // New undo transaction, then the source defaults for that source.
@@ -66,6 +66,11 @@ public:
     std::unique_ptr<PresetManager> presetManager;
 
     juce::ValueTree uiState { zv::uiStateType };
+
+    // A/B comparison: two copies of the parameter tree (never saved with the state)
+    // and the active one, 0 = A, 1 = B.
+    juce::ValueTree abSlots[2];
+    int activeAbSlot = 0;
 
     // What the editor reads: meters, history, the analyser feed and the peak reset request.
     MeterValues meters;

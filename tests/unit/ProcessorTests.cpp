@@ -26,6 +26,11 @@ TEST (Processor, SetPlainValueByIdSnapsToTheParameterRange)
         { "b2_ratio", 25.0f, 20.0f }, { "in", 3.14159f, 3.1f }, { "character", 1.6f, 2.0f },
         { "mix", 49.6f, 50.0f }, { "ceiling", -30.0f, -12.0f }, { "x1", 1.0f, 30.0f },
         { "bypass", 0.7f, 1.0f }, { "os", -3.0f, 0.0f }, { "b4_atk", 0.37f, 0.37f },
+        // Infinities are out of range like any other value.
+        { "b1_thr", std::numeric_limits<float>::infinity(), 0.0f },
+        { "b3_ratio", -std::numeric_limits<float>::infinity(), 1.0f },
+        { "x3", std::numeric_limits<float>::infinity(), 16000.0f },
+        { "stereo", std::numeric_limits<float>::infinity(), 2.0f },
     };
     for (auto& [id, value, expected] : cases)
     {
@@ -34,7 +39,7 @@ TEST (Processor, SetPlainValueByIdSnapsToTheParameterRange)
     }
 }
 
-TEST (Processor, SetPlainValueByIdIgnoresUnknownIdsAndNonFiniteValues)
+TEST (Processor, SetPlainValueByIdIgnoresUnknownIdsAndNaN)
 {
     ZorvaneProcessor p;
     GestureRecorder rec;
@@ -44,8 +49,7 @@ TEST (Processor, SetPlainValueByIdIgnoresUnknownIdsAndNonFiniteValues)
     p.setPlainValueById (bandParamID (4, "thr"), -10.0f);
     p.setPlainValueById ("nonsense", 1.0f);
     p.setPlainValueById ("b1_thr", std::numeric_limits<float>::quiet_NaN());
-    p.setPlainValueById ("b1_thr", std::numeric_limits<float>::infinity());
-    p.setPlainValueById ("b1_thr", -std::numeric_limits<float>::infinity());
+    p.setPlainValueById ("b1_thr", -std::numeric_limits<float>::quiet_NaN());
 
     EXPECT_EQ (plain (p, "b1_thr"), before);
     EXPECT_EQ (rec.begins + rec.ends + rec.changes, 0);
@@ -157,4 +161,24 @@ TEST (Processor, PrepareKeepsAtLeastSixteenSamplesPerBlock)
     p.prepareToPlay (44100.0, 8);
     EXPECT_EQ (p.maxBlockSize, 16);
     EXPECT_EQ (p.currentSampleRate, 44100.0);
+}
+
+TEST (Processor, ComparisonSlotsStartEmptyAndStayOutOfTheSavedState)
+{
+    ZorvaneProcessor p;
+    EXPECT_FALSE (p.abSlots[0].isValid());
+    EXPECT_FALSE (p.abSlots[1].isValid());
+    EXPECT_EQ (p.activeAbSlot, 0);
+    EXPECT_TRUE (p.uiState.hasType ("UI"));
+
+    p.abSlots[0] = p.parameters.copyState();
+    p.abSlots[1] = p.parameters.copyState();
+    p.activeAbSlot = 1;
+
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    for (auto* child : xml->getChildIterator())
+        EXPECT_TRUE (child->hasTagName ("PARAM") || child->hasTagName ("UI")) << child->getTagName();
 }
