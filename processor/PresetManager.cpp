@@ -4,7 +4,9 @@
 
 void setPlainValueWithGesture (juce::RangedAudioParameter& parameter, float plainValue)
 {
-    if (! std::isfinite (plainValue))
+    // NaN has no place in the range and would be stored as is; infinities clamp like any
+    // other out-of-range value.
+    if (std::isnan (plainValue))
         return;
 
     const auto& range = parameter.getNormalisableRange();
