@@ -285,6 +285,36 @@ TEST (OutputStage, MakeupRampAdvancesOncePerBaseRateSample)
     EXPECT_NEAR (l[2047], 0.1f * dbToGain (6.0f), 1.0e-5f);
 }
 
+TEST (OutputStage, MakeupDrivesIntoTheCharacterCurve)
+{
+    // +6 dB of make-up goes in front of the saturator, so it changes the curve's
+    // operating point rather than scaling its output.
+    struct Case { int character; float x; float expected; };
+    const auto sat = [] (float k, float v) { return std::tanh (k * v) / k; };
+    const auto agresivo = [&] (float v) { const float y = sat (3.2f, v); return y + 0.03f * y * y; };
+    const Case cases[] = {
+        { 0, 0.4f, 0.8f },
+        { 1, 0.1f, sat (1.6f, 0.2f) }, { 1, 0.4f, sat (1.6f, 0.8f) }, { 1, -0.7f, sat (1.6f, -1.4f) },
+        { 2, 0.1f, agresivo (0.2f) },  { 2, 0.4f, agresivo (0.8f) },  { 2, -0.7f, agresivo (-1.4f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        StageRig rig (0);
+        rig.makeup.setCurrentAndTargetValue (2.0f);
+        OutputStageSettings s;
+        s.character = c.character;
+
+        std::vector<float> l (256, c.x), r (256, c.x);
+        rig.run (l, r, 0, 256, s);
+
+        SCOPED_TRACE (testing::Message() << "character " << c.character << " x " << c.x);
+        EXPECT_EQ (l[71], 0.0f);
+        EXPECT_NEAR (l[72], c.expected, 1.0e-6f);
+        EXPECT_NEAR (r[255], c.expected, 1.0e-6f);
+    }
+}
+
 TEST (OutputStage, DriveMakeupGainRisesOnlyAboveHalf)
 {
     const std::pair<float, float> cases[] = {
