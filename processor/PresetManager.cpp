@@ -4,9 +4,9 @@
 
 void setPlainValueWithGesture (juce::RangedAudioParameter& parameter, float plainValue)
 {
-    // NaN has no place in the range and would be stored as is; infinities clamp like any
-    // other out-of-range value.
-    if (std::isnan (plainValue))
+    // A non-finite value (a NaN or an infinity from a damaged file or a caller's
+    // arithmetic) leaves the parameter as it is, so it can never reach the audio path.
+    if (! std::isfinite (plainValue))
         return;
 
     const auto& range = parameter.getNormalisableRange();

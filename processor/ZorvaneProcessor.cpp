@@ -1,6 +1,7 @@
 #include "ZorvaneProcessor.h"
 #include "InputGuard.h"
 #include "ParameterLayout.h"
+#include "PresetManager.h"
 #include "SourceDefaults.h"
 
 #include <cmath>
@@ -478,16 +479,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZorvaneProcessor::createPara
 
 void ZorvaneProcessor::setPlainValueById (const juce::String& paramID, float plainValue)
 {
-    // NaN has no place in the range and would be stored as is; infinities clamp like any
-    // other out-of-range value.
-    auto* param = parameters.getParameter (paramID);
-    if (param == nullptr || std::isnan (plainValue))
-        return;
-
-    const auto& range = param->getNormalisableRange();
-    param->beginChangeGesture();
-    param->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
-    param->endChangeGesture();
+    if (auto* param = parameters.getParameter (paramID))
+        setPlainValueWithGesture (*param, plainValue);
 }
 
 void ZorvaneProcessor::applySourcePreset (int sourceIndex)

@@ -51,7 +51,7 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // Snaps a plain value to the parameter's range and sets it as one host-notified
-    // gesture. Unknown IDs and NaN are ignored. Starts no undo transaction.
+    // gesture. Unknown IDs and non-finite values are ignored. Starts no undo transaction.
     void setPlainValueById (const juce::String& paramID, float plainValue);
 
     // New undo transaction, then the source defaults for that source.

@@ -161,16 +161,13 @@ TEST (PresetManager, IsExcludedComparesExactly)
         EXPECT_EQ (p.presetManager->isExcluded (id), expected) << id;
 }
 
-TEST (PresetManager, SetPlainValueWithGestureSnapsAndIgnoresNaN)
+TEST (PresetManager, SetPlainValueWithGestureSnapsAndIgnoresNonFiniteValues)
 {
     ZorvaneProcessor p;
     constexpr auto inf = std::numeric_limits<float>::infinity();
     const std::tuple<const char*, float, float> cases[] = {
         { "b2_ratio", 25.0f, 20.0f }, { "in", 3.14159f, 3.1f }, { "character", 1.6f, 2.0f },
         { "mix", -5.0f, 0.0f }, { "tp", 0.4f, 0.0f }, { "x3", 2000.0f, 2000.0f },
-        // Infinities are out of range like any other value (a preset file may spell "inf").
-        { "b1_thr", inf, 0.0f }, { "b3_ratio", -inf, 1.0f }, { "x1", inf, 500.0f },
-        { "stereo", inf, 2.0f }, { "b2_mode", -inf, 0.0f },
     };
     for (auto& [id, value, expected] : cases)
     {
@@ -182,7 +179,7 @@ TEST (PresetManager, SetPlainValueWithGestureSnapsAndIgnoresNaN)
     p.addListener (&counter);
     auto& thr = *p.parameters.getParameter ("b1_thr");
     const auto before = plain (p, "b1_thr");
-    for (float bad : { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN() })
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), inf, -inf })
         setPlainValueWithGesture (thr, bad);
     EXPECT_EQ (plain (p, "b1_thr"), before);
     EXPECT_TRUE (counter.begins.empty());

@@ -26,11 +26,6 @@ TEST (Processor, SetPlainValueByIdSnapsToTheParameterRange)
         { "b2_ratio", 25.0f, 20.0f }, { "in", 3.14159f, 3.1f }, { "character", 1.6f, 2.0f },
         { "mix", 49.6f, 50.0f }, { "ceiling", -30.0f, -12.0f }, { "x1", 1.0f, 30.0f },
         { "bypass", 0.7f, 1.0f }, { "os", -3.0f, 0.0f }, { "b4_atk", 0.37f, 0.37f },
-        // Infinities are out of range like any other value.
-        { "b1_thr", std::numeric_limits<float>::infinity(), 0.0f },
-        { "b3_ratio", -std::numeric_limits<float>::infinity(), 1.0f },
-        { "x3", std::numeric_limits<float>::infinity(), 16000.0f },
-        { "stereo", std::numeric_limits<float>::infinity(), 2.0f },
     };
     for (auto& [id, value, expected] : cases)
     {
@@ -39,19 +34,23 @@ TEST (Processor, SetPlainValueByIdSnapsToTheParameterRange)
     }
 }
 
-TEST (Processor, SetPlainValueByIdIgnoresUnknownIdsAndNaN)
+TEST (Processor, SetPlainValueByIdIgnoresUnknownIdsAndNonFiniteValues)
 {
     ZorvaneProcessor p;
     GestureRecorder rec;
     p.addListener (&rec);
     const auto before = plain (p, "b1_thr");
+    const auto x3Before = plain (p, "x3");
 
     p.setPlainValueById (bandParamID (4, "thr"), -10.0f);
     p.setPlainValueById ("nonsense", 1.0f);
     p.setPlainValueById ("b1_thr", std::numeric_limits<float>::quiet_NaN());
     p.setPlainValueById ("b1_thr", -std::numeric_limits<float>::quiet_NaN());
+    p.setPlainValueById ("b1_thr", std::numeric_limits<float>::infinity());
+    p.setPlainValueById ("x3", -std::numeric_limits<float>::infinity());
 
     EXPECT_EQ (plain (p, "b1_thr"), before);
+    EXPECT_EQ (plain (p, "x3"), x3Before);
     EXPECT_EQ (rec.begins + rec.ends + rec.changes, 0);
 
     p.setPlainValueById ("b1_thr", -10.0f);
