@@ -134,7 +134,8 @@ namespace
     struct RunResult
     {
         double cpuSeconds = 0.0;
-        double worstBlockFraction = 0.0;
+        double worstBlockFraction = 0.0;    // wall clock: includes preemption by other work
+        double worstBlockCpuFraction = 0.0; // CPU time of the process during the block
         long allocations = 0;
         bool ok = false;
     };
@@ -193,9 +194,12 @@ namespace
             zvtest::startCountingAllocations();
             process (host, midi);
             result.allocations += zvtest::stopCountingAllocations();
-            cpu += std::clock() - cpu0;
+            const auto blockCpu = std::clock() - cpu0;
+            cpu += blockCpu;
             const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wall0).count();
             result.worstBlockFraction = std::max (result.worstBlockFraction, wall / blockSeconds);
+            result.worstBlockCpuFraction = std::max (result.worstBlockCpuFraction,
+                                                     (double) blockCpu / CLOCKS_PER_SEC / blockSeconds);
         }
 
         result.cpuSeconds = (double) cpu / CLOCKS_PER_SEC;
@@ -388,10 +392,11 @@ namespace
 
         const auto medCpu = s.median (&RunResult::cpuSeconds);
         const auto minCpu = s.minimum (&RunResult::cpuSeconds);
-        std::printf ("%-7s %s  RT x%7.1f (best %7.1f)  core %6.3f %% (min %6.3f %%)  worst block %5.2f %% (max %5.2f %%)  allocs %ld\n",
+        std::printf ("%-7s %s  RT x%6.1f (best %6.1f)  core %6.3f %% (min %6.3f %%)  worst block cpu %5.2f %% wall %5.2f %% (max %6.2f %%)  allocs %ld\n",
                      subject, c.label().c_str(),
                      audioSeconds / std::max (medCpu, 1.0e-9), audioSeconds / std::max (minCpu, 1.0e-9),
                      100.0 * medCpu / audioSeconds, 100.0 * minCpu / audioSeconds,
+                     100.0 * s.median (&RunResult::worstBlockCpuFraction),
                      100.0 * s.median (&RunResult::worstBlockFraction), 100.0 * s.maximum (&RunResult::worstBlockFraction),
                      s.allocations());
     }
@@ -512,7 +517,8 @@ int main (int argc, char** argv)
     }
 
     std::printf ("\nRT = audio seconds per CPU second (median, best); core = %% of one core (median, min);\n"
-                 "worst block = longest block as %% of its duration (median, max of repeats);\n"
+                 "worst block = longest block as %% of its duration: by CPU time (median of repeats) and by\n"
+                 "wall clock (median, max of repeats; the wall clock includes preemption by other programs);\n"
                  "allocs = heap allocations counted inside processBlock over all repeats (hosted runs:\n"
                  "after one silent block in which JUCE's host grows its own channel lists).\n\n");
 

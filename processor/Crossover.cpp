@@ -1,5 +1,7 @@
 #include "Crossover.h"
 
+#include <cmath>
+
 namespace
 {
     using LR = juce::dsp::LinkwitzRileyFilterType;
@@ -44,6 +46,26 @@ void MultibandCrossover::prepare (double newSampleRate)
         applyCutoffs (cachedF1, cachedF2, cachedF3);
 
     setCrossoverFrequencies (120.0f, 900.0f, 5200.0f);
+
+    for (auto& section : inlineSections)
+        for (int c = 0; c < numChannels; ++c)
+            section.s1[c] = section.s2[c] = section.s3[c] = section.s4[c] = 0.0f;
+
+    refreshInlineCoefficients();
+}
+
+void MultibandCrossover::refreshInlineCoefficients() noexcept
+{
+    // As juce::dsp::LinkwitzRileyFilter::update computes them, in the same types.
+    const auto rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    for (int i = 0; i < numSections; ++i)
+    {
+        auto& s = inlineSections[(size_t) i];
+        const float cutoff = sections[(size_t) i].getCutoffFrequency();
+        s.g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / rate);
+        s.R2 = (float) std::sqrt (2.0);
+        s.h = (float) (1.0 / (1.0 + s.R2 * s.g + s.g * s.g));
+    }
 }
 
 void MultibandCrossover::setCrossoverFrequencies (float f1, float f2, float f3)
@@ -65,15 +87,6 @@ void MultibandCrossover::applyCutoffs (float f1, float f2, float f3)
 
     for (int i = 0; i < numSections; ++i)
         sections[(size_t) i].setCutoffFrequency (cutoffs[i]);
-}
 
-void MultibandCrossover::split (int channel, float x, float (&bands)[4]) noexcept
-{
-    const float lo = sections[2].processSample (channel, x);
-    const float hi = sections[3].processSample (channel, x);
-
-    bands[0] = sections[8].processSample (channel, sections[0].processSample (channel, lo));
-    bands[1] = sections[9].processSample (channel, sections[1].processSample (channel, lo));
-    bands[2] = sections[6].processSample (channel, sections[4].processSample (channel, hi));
-    bands[3] = sections[7].processSample (channel, sections[5].processSample (channel, hi));
+    refreshInlineCoefficients();
 }

@@ -140,12 +140,11 @@ namespace
                         break;
                     text = text.replaceSection (at + 7, end - at - 7, texts[random.nextInt ((int) std::size (texts))]);
                 }
-                juce::MemoryBlock rebuilt;
+                m.reset();
                 if (auto xml = juce::parseXML (text))
-                    juce::AudioProcessor::copyXmlToBinary (*xml, rebuilt);
+                    juce::AudioProcessor::copyXmlToBinary (*xml, m);
                 else
-                    rebuilt.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
-                m = rebuilt;
+                    m.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
                 break;
             }
             case 4: // bytes inserted

@@ -9,48 +9,16 @@
 #include "common/AllocationCounter.h"
 #include "common/AllocationCounterImpl.h"
 
+#include <pluginterfaces/base/ipluginbase.h>
+
 #include <cstdint>
 #include <cstring>
 #include <thread>
 
-// Declared outside an anonymous namespace: with no visible implementation the
-// optimiser could otherwise treat every call through them as unreachable.
-namespace vst3abi
-{
-    // The VST3 plug-in factory as its binary interface defines it (a COM-style
-    // vtable), enough to create one component directly inside the plug-in.
-    struct PluginFactoryInterface
-    {
-        struct ClassInfo
-        {
-            char cid[16];
-            int32_t cardinality;
-            char category[32];
-            char name[64];
-        };
-
-        virtual int32_t queryInterface (const char* iid, void** obj) = 0;
-        virtual uint32_t addRef() = 0;
-        virtual uint32_t release() = 0;
-        virtual int32_t getFactoryInfo (void* info) = 0;
-        virtual int32_t countClasses() = 0;
-        virtual int32_t getClassInfo (int32_t index, ClassInfo* info) = 0;
-        virtual int32_t createInstance (const char* cid, const char* iid, void** obj) = 0;
-    };
-
-    struct UnknownInterface
-    {
-        virtual int32_t queryInterface (const char* iid, void** obj) = 0;
-        virtual uint32_t addRef() = 0;
-        virtual uint32_t release() = 0;
-    };
-
-}
-
 namespace
 {
-    using vst3abi::PluginFactoryInterface;
-    using vst3abi::UnknownInterface;
+    using PluginFactoryInterface = Steinberg::IPluginFactory;
+    using UnknownInterface = Steinberg::FUnknown;
 
     // FUnknown's interface ID in the byte order used off Windows.
     constexpr char unknownIid[16] = { 0, 0, 0, 0, 0, 0, 0, 0, (char) 0xC0, 0, 0, 0, 0, 0, 0, 0x46 };
@@ -159,10 +127,10 @@ TEST (HostAllocations, CounterSeesAllocationsMadeInsideThePlugin)
     auto* factory = getFactory();
     ASSERT_NE (factory, nullptr);
 
-    PluginFactoryInterface::ClassInfo component {};
+    Steinberg::PClassInfo component {};
     bool found = false;
-    for (int32_t i = 0; i < factory->countClasses() && ! found; ++i)
-        if (factory->getClassInfo (i, &component) == 0 && std::strcmp (component.category, "Audio Module Class") == 0)
+    for (Steinberg::int32 i = 0; i < factory->countClasses() && ! found; ++i)
+        if (factory->getClassInfo (i, &component) == Steinberg::kResultOk && std::strcmp (component.category, "Audio Module Class") == 0)
             found = true;
     ASSERT_TRUE (found);
 
@@ -171,7 +139,7 @@ TEST (HostAllocations, CounterSeesAllocationsMadeInsideThePlugin)
     const auto result = factory->createInstance (component.cid, unknownIid, &instance);
     const auto count = zvtest::stopCountingAllocations();
 
-    ASSERT_EQ (result, 0);
+    ASSERT_EQ (result, Steinberg::kResultOk);
     ASSERT_NE (instance, nullptr);
     static_cast<UnknownInterface*> (instance)->release();
     factory->release();

@@ -93,7 +93,9 @@ TEST (Robustness, EveryRateAndBlockSizeGivesFiniteOutputAndTheRightLatency)
             p.prepareToPlay (rate, 512);
             ASSERT_EQ (p.getLatencySamples(), expectedLatency (p, os)) << rate << " os " << os;
             if (os == 0)
+            {
                 EXPECT_EQ (p.getLatencySamples(), expectedLookahead (rate));
+            }
 
             juce::Random random ((juce::int64) rate + os);
             size_t next = 0;
