@@ -164,6 +164,11 @@ void ZorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (numChannels < 1 || numSamples == 0)
         return;
 
+    // A host that processes before preparing gets its audio back untouched
+    // rather than a chain whose buffers and delay lines have no size yet.
+    if (wetBuffer.getNumSamples() < maxBlockSize)
+        return;
+
     // NaN or infinity from the host becomes silence (see InputGuard.h).
     zv::silenceNonFiniteSamples (buffer);
 

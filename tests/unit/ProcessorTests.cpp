@@ -181,3 +181,26 @@ TEST (Processor, ComparisonSlotsStartEmptyAndStayOutOfTheSavedState)
     for (auto* child : xml->getChildIterator())
         EXPECT_TRUE (child->hasTagName ("PARAM") || child->hasTagName ("UI")) << child->getTagName();
 }
+
+TEST (Processor, ABlockBeforePrepareToPlayIsLeftUntouched)
+{
+    ZorvaneProcessor p;
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+    juce::AudioBuffer<float> original (buffer);
+
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i));
+
+    // Once prepared, the same block is processed (delayed by the latency).
+    p.prepareToPlay (48000.0, 256);
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getSample (0, 0), 0.0f);
+}
