@@ -2,8 +2,10 @@
 # Sanitizer runs:
 #   asan - AddressSanitizer + UndefinedBehaviorSanitizer (and LeakSanitizer)
 #          build of the unit and host-level tests, all of them run;
-#   tsan - ThreadSanitizer build, the stress tests run.
-# Usage: .ci/sanitizers.sh [asan|tsan|all]   (default all)
+#   tsan - ThreadSanitizer build, the stress tests run;
+#   fuzz - clang build of the state fuzzer (libFuzzer + ASan/UBSan), run for
+#          ZORVANE_FUZZ_SECONDS (default 60) seconds from the tests/data seeds.
+# Usage: .ci/sanitizers.sh [asan|tsan|fuzz|all]   (default all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -25,4 +27,18 @@ if [ "$what" = tsan ] || [ "$what" = all ]; then
     scripts/setup.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_SANITIZE=thread -DZORVANE_BENCH=OFF
     (cd build-tsan && xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --output-on-failure --parallel "$jobs" --timeout 1800 -R '^Stress\.')
+fi
+
+if [ "$what" = fuzz ] || [ "$what" = all ]; then
+    if ! command -v clang++ > /dev/null 2>&1 || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a > /dev/null 2>&1; then
+        sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-dev
+    fi
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZORVANE_SANITIZE=address -DZORVANE_FUZZ=ON -DZORVANE_BENCH=OFF \
+        -DZORVANE_FUZZ_SECONDS="${ZORVANE_FUZZ_SECONDS:-60}"
+    cmake --build build-fuzz --parallel "$jobs" --target zorvane_state_fuzzer
+    (cd build-fuzz && ctest --output-on-failure --timeout 1800 -R '^Fuzz\.')
 fi

@@ -188,3 +188,25 @@ TEST (HostAllocations, HostedProcessBlockAllocatesNothingWhileParametersMove)
     }, 1);
     EXPECT_EQ (count, 0);
 }
+
+TEST (HostAllocations, OversamplingChangesAllocateOnlyForTheFrameworksLatencyMessage)
+{
+    // A change of "os" reports the new latency from the audio thread; JUCE's
+    // VST3 wrapper passes it to the host through an AsyncUpdater, whose message
+    // post allocates (once per change) in JUCE's Linux message queue. Nothing
+    // else on the path may allocate.
+    Hosted h (2, 2, 0);
+    ASSERT_NE (h.plugin, nullptr);
+    auto* os = hosttest::findParameter (*h.plugin, "os");
+    ASSERT_NE (os, nullptr);
+
+    const float choices[] = { 0.5f, 1.0f, 0.0f, 1.0f, 0.5f, 0.0f };
+    const int changes = (int) std::size (choices);
+    const auto count = h.countOnAudioThread (10 * changes, [&] (int b)
+    {
+        if (b % 10 == 0)
+            os->setValue (choices[(b / 10) % changes]);
+    }, 1);
+    hosttest::deliverHostMessages (20);
+    EXPECT_LE (count, changes);
+}
