@@ -246,6 +246,14 @@ namespace
         juce::MemoryBlock state;
         makeConfiguredProcessor (c)->getStateInformation (state);
         instance->setStateInformation (state.getData(), (int) state.getSize());
+
+        // The oversampling choice as host automation sets it (the wrapper
+        // publishes each parameter under the 31-bit hash of its string ID).
+        const auto osId = juce::String ((juce::uint32) juce::String ("os").hashCode() & 0x7fffffffu);
+        for (auto* param : instance->getParameters())
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param))
+                if (hosted->getParameterID() == osId)
+                    param->setValueNotifyingHost ((float) c.os / 2.0f);
         instance->setRateAndBufferSizeDetails (c.rate, c.block);
         instance->prepareToPlay (c.rate, c.block);
 
@@ -257,6 +265,12 @@ namespace
             juce::MidiBuffer midi;
             instance->processBlock (warmUp, midi);
         }
+
+        // Let the wrapper's latency and parameter messages reach the host, as a
+        // DAW's event loop would; the latency then shows the oversampling choice.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        if (std::getenv ("ZORVANE_BENCH_DEBUG") != nullptr)
+            std::printf ("  hosted latency %d for %s\n", instance->getLatencySamples(), c.label().c_str());
 
         auto result = runBlocks (signal, c, c.channels, c.sidechain ? 2 : 0,
                                  [&] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) { instance->processBlock (b, m); });
