@@ -417,7 +417,7 @@ namespace
 
     void usage()
     {
-        std::printf ("zorvane_bench [--quick] [--repeats N] [--seconds S] [--no-vst3] [--no-peer]\n"
+        std::printf ("zorvane_bench [--quick] [--repeats N] [--seconds S] [--no-vst3] [--no-peer] [--os 0|1|2]\n"
                      "  --quick    only 48/96 kHz, 512-sample blocks, noise, preset 0, stereo, no sidechain\n");
     }
 }
@@ -428,7 +428,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     bool quick = false, withVst3 = true, withPeer = true;
-    int repeats = 3;
+    int repeats = 3, onlyOs = -1;
     double seconds = 20.0;
 
     for (int i = 1; i < argc; ++i)
@@ -437,6 +437,7 @@ int main (int argc, char** argv)
         if (a == "--quick") { quick = true; }
         else if (a == "--no-vst3") { withVst3 = false; }
         else if (a == "--no-peer") { withPeer = false; }
+        else if (a == "--os" && i + 1 < argc) { onlyOs = std::atoi (argv[++i]); }
         else if (a == "--repeats" && i + 1 < argc) { repeats = std::max (1, std::atoi (argv[++i])); }
         else if (a == "--seconds" && i + 1 < argc) { seconds = std::max (0.5, std::atof (argv[++i])); }
         else { usage(); return a == "--help" ? 0 : 2; }
@@ -498,7 +499,7 @@ int main (int argc, char** argv)
                             {
                                 Case c { sig, rate, block, os, preset, channels, sc == 1 };
                                 const auto headline = sig == 0 && block == 512 && preset == 0 && channels == 2 && sc == 0;
-                                if (! quick || headline)
+                                if ((! quick || headline) && (onlyOs < 0 || os == onlyOs))
                                     cases.push_back (c);
                             }
 

@@ -98,14 +98,35 @@ float driveMakeupGain (float drivePercent) noexcept
     return std::pow (10.0f, std::max (drivePercent - 50.0f, 0.0f) * 0.12f * 0.05f);
 }
 
+namespace
+{
+    // tanh of a float evaluated in double precision and rounded once: within
+    // half a float ulp of the exact value (the float library call is within two),
+    // at well under half its cost, which matters at 4X.
+    inline float tanhRounded (float v) noexcept
+    {
+        const double x = v;
+        const double ax = std::abs (x);
+
+        if (ax < 1.0e-4)
+            return (float) (x - x * x * x / 3.0); // the next term is below double rounding here
+
+        if (ax > 20.0)
+            return v > 0.0f ? 1.0f : -1.0f; // tanh (20) rounds to 1 even in double
+
+        const double t = std::exp (2.0 * ax);
+        return (float) std::copysign ((t - 1.0) / (t + 1.0), x);
+    }
+}
+
 float applyCharacter (float x, int character) noexcept
 {
     if (character == 1)
-        return std::tanh (1.6f * x) / 1.6f;
+        return tanhRounded (1.6f * x) / 1.6f;
 
     if (character == 2)
     {
-        const float y = std::tanh (3.2f * x) / 3.2f;
+        const float y = tanhRounded (3.2f * x) / 3.2f;
         return y + 0.03f * y * y;
     }
 
