@@ -24,7 +24,9 @@ if [ "$what" = asan ] || [ "$what" = all ]; then
 fi
 
 if [ "$what" = tsan ] || [ "$what" = all ]; then
-    scripts/setup.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_SANITIZE=thread -DZORVANE_BENCH=OFF
+    # Only the unit-test executable is needed for the stress tests.
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_SANITIZE=thread -DZORVANE_BENCH=OFF
+    cmake --build build-tsan --parallel "$jobs" --target zorvane_tests
     (cd build-tsan && xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --output-on-failure --parallel "$jobs" --timeout 1800 -R '^Stress\.')
 fi
