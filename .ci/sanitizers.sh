@@ -11,6 +11,9 @@ cd "$(dirname "$0")/.."
 root="$(pwd)"
 what="${1:-all}"
 jobs="$(nproc)"
+# Line tables are enough for sanitizer stack traces; full debug info of JUCE's
+# large module units would double the build time and memory.
+lean_debug=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:detect_stack_use_after_return=0"
@@ -18,14 +21,14 @@ export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
 
 if [ "$what" = asan ] || [ "$what" = all ]; then
-    scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_SANITIZE=address -DZORVANE_BENCH=OFF
+    scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean_debug[@]}" -DZORVANE_SANITIZE=address -DZORVANE_BENCH=OFF
     (cd build-asan && xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --output-on-failure --parallel "$jobs" --timeout 1800)
 fi
 
 if [ "$what" = tsan ] || [ "$what" = all ]; then
     # Only the unit-test executable is needed for the stress tests.
-    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_SANITIZE=thread -DZORVANE_BENCH=OFF
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean_debug[@]}" -DZORVANE_SANITIZE=thread -DZORVANE_BENCH=OFF
     cmake --build build-tsan --parallel "$jobs" --target zorvane_tests
     (cd build-tsan && xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --output-on-failure --parallel "$jobs" --timeout 1800 -R '^Stress\.')
@@ -38,7 +41,7 @@ if [ "$what" = fuzz ] || [ "$what" = all ]; then
         $sudo apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-dev
     fi
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean_debug[@]}" \
         -DZORVANE_SANITIZE=address -DZORVANE_FUZZ=ON -DZORVANE_BENCH=OFF \
         -DZORVANE_FUZZ_SECONDS="${ZORVANE_FUZZ_SECONDS:-60}"
     cmake --build build-fuzz --parallel "$jobs" --target zorvane_state_fuzzer
