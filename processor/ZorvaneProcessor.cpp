@@ -169,9 +169,6 @@ void ZorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (wetBuffer.getNumSamples() < maxBlockSize)
         return;
 
-    // NaN or infinity from the host becomes silence (see InputGuard.h).
-    zv::silenceNonFiniteSamples (buffer);
-
     if (numSamples > maxBlockSize)
     {
         // Each slice is a complete block: fresh parameter snapshot, own meters.
@@ -185,6 +182,9 @@ void ZorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         return;
     }
 
+    // NaN or infinity from the host becomes silence (see InputGuard.h); each
+    // slice of a long block checks its own samples.
+    zv::silenceNonFiniteSamples (buffer);
     processSlice (buffer, numChannels, numSamples);
 }
 
