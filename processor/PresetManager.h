@@ -21,6 +21,14 @@ public:
     // True when id is one of excludedIDs (exact, case-sensitive).
     bool isExcluded (const juce::String& id) const;
 
+    // User preset files, ".qubp" in the settings folder's "Presets" (editor side,
+    // defined in editor/UserPresets.cpp).
+    juce::File getPresetsFolder() const;
+    juce::Array<juce::File> getUserPresetFiles() const;
+    bool loadPresetFile (const juce::File& file);
+    void stepPreset (int step);
+    int findCurrentPresetIndex (const juce::Array<juce::File>& userFiles) const;
+
     juce::StringArray excludedIDs;
     juce::AudioProcessorValueTreeState& parameters;
     std::vector<FactoryPreset> factoryPresets;

@@ -1,0 +1,7 @@
+#include "Content.h"
+
+namespace zvui
+{
+    // Placeholder until the listen analysis is built.
+    void Content::stepListenAnalysis (double) {}
+}
