@@ -54,7 +54,7 @@ namespace zvui
         float bandValue (int band, const juce::String& word) const;
         float thresholdOffset() const;
 
-        // Response model of the band display, dB, never below -24 (SpectrumDisplay.cpp).
+        // Response model of the band display, dB, never below -24 (ResponseModel.cpp).
         float responseAt (float frequencyHz) const;
 
         // Static layer (StaticLayer.cpp) and section painters, one file each.

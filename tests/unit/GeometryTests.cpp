@@ -1,0 +1,390 @@
+#include "Content.h"
+#include "Geometry.h"
+#include "ZorvaneProcessor.h"
+
+#include "common/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    using zvui::HitCode::None;
+
+    struct GeometryTest : public ::testing::Test
+    {
+        ZorvaneProcessor processor;
+        zvui::Content content { processor };
+
+        void set (const juce::String& id, float plain) { zvtest::setPlain (processor.parameters, id, plain); }
+        void setBand (int band, const char* word, float plain) { set (bandParamID (band, word), plain); }
+        int hit (float x, float y) const { return content.hitTestCode ({ x, y }); }
+
+        // Neutral bands: no gain, no mute or solo, no shown reduction.
+        void neutralBands()
+        {
+            for (int b = 0; b < 4; ++b)
+            {
+                setBand (b, "gain", 0.0f);
+                setBand (b, "mute", 0.0f);
+                setBand (b, "solo", 0.0f);
+                content.shownBandGainReduction[b] = 0.0f;
+            }
+        }
+
+        // Crossovers at the defaults, every band compressing at -24 dB, drive at 50.
+        void SetUp() override
+        {
+            set ("x1", 120.0f);
+            set ("x2", 900.0f);
+            set ("x3", 5200.0f);
+            set ("zorvane", 50.0f);
+            for (int b = 0; b < 4; ++b)
+            {
+                setBand (b, "mode", 0.0f);
+                setBand (b, "thr", -24.0f);
+            }
+            neutralBands();
+        }
+    };
+
+    juce::Point<float> centreOf (juce::Rectangle<float> r) { return r.getCentre(); }
+}
+
+//==============================================================================
+TEST_F (GeometryTest, EveryKnobHitsInsideItsRadiusPlusFourAndNotAtIt)
+{
+    std::vector<int> codes { 200, 201, 202, 203, 204 };
+    for (int a = 0; a < 4; ++a)
+        for (int k = 0; k < 6; ++k)
+            codes.push_back (100 + 10 * a + k);
+
+    for (const int code : codes)
+    {
+        SCOPED_TRACE (code);
+        const auto info = zvui::knobInfoForCode (code);
+        ASSERT_TRUE (info.paramID.isNotEmpty());
+        const float reach = info.radius + 4.0f;
+
+        EXPECT_EQ (hit (info.centreX, info.centreY), code);
+        EXPECT_EQ (hit (info.centreX - (reach - 0.1f), info.centreY), code);
+        EXPECT_EQ (hit (info.centreX, info.centreY + (reach - 0.1f)), code);
+        EXPECT_NE (hit (info.centreX, info.centreY + reach), code);
+    }
+}
+
+TEST_F (GeometryTest, BandKnobCentreAndRadiusEdges)
+{
+    const auto c = zvui::bandKnobCentre (0, 0);
+    EXPECT_NEAR (c.x, 72.583f, 0.001f);
+    EXPECT_FLOAT_EQ (c.y, 592.0f);
+
+    EXPECT_EQ (hit (72.583f, 592.0f), 100);
+    EXPECT_EQ (hit (c.x + 26.9f, c.y), 100);
+    EXPECT_NE (hit (c.x, c.y + 27.0f), 100);
+    EXPECT_FLOAT_EQ (zvui::bandKnobCentre (3, 5).y, 676.0f);
+    EXPECT_NEAR (zvui::bandKnobCentre (3, 5).x, 40.0f + 3 * 227.5f + 2.5f * 195.5f / 3.0f, 0.001f);
+}
+
+TEST_F (GeometryTest, AmountKnobHasTheGenerousRadiusOutputKnobsDoNot)
+{
+    EXPECT_EQ (hit (1175.0f, 584.0f + 78.0f), 204);
+    EXPECT_NE (hit (1175.0f, 584.0f + 79.0f), 204);
+    EXPECT_NE (hit (1012.0f, 550.0f + 35.0f), 200);
+    EXPECT_EQ (hit (1012.0f, 550.0f + 34.9f), 200);
+}
+
+TEST_F (GeometryTest, KnobTableGivesEmptyRecordsForCodesThatAreNoKnob)
+{
+    for (const int code : { -1, 99, 106, 109, 116, 136, 139, 140, 199, 205, 300, 500 })
+    {
+        SCOPED_TRACE (code);
+        const auto info = zvui::knobInfoForCode (code);
+        EXPECT_TRUE (info.paramID.isEmpty());
+        EXPECT_EQ (info.radius, 0.0f);
+        EXPECT_EQ (info.centreX, 0.0f);
+        EXPECT_EQ (info.centreY, 0.0f);
+    }
+
+    const auto gain4 = zvui::knobInfoForCode (135);
+    EXPECT_EQ (gain4.paramID, "b4_gain");
+    EXPECT_EQ (gain4.radius, 23.0f);
+    EXPECT_EQ (gain4.centre(), zvui::bandKnobCentre (3, 5));
+    EXPECT_EQ (zvui::knobInfoForCode (112).paramID, "b2_range");
+
+    const auto amount = zvui::knobInfoForCode (204);
+    EXPECT_EQ (amount.paramID, "zorvane");
+    EXPECT_EQ (amount.centre(), juce::Point<float> (1175.0f, 584.0f));
+    EXPECT_EQ (amount.radius, 75.0f);
+    EXPECT_EQ (zvui::knobInfoForCode (203).paramID, "ceiling");
+}
+
+TEST_F (GeometryTest, ButtonsAndSelectorsAnswerWithTheirCodes)
+{
+    struct Case { juce::Rectangle<float> bounds; int code; };
+    std::vector<Case> cases {
+        { zvui::amountDownBounds(), 440 },       { zvui::amountUpBounds(), 441 },
+        { zvui::resetPeaksBounds(), 950 },       { zvui::undoButtonBounds(), 900 },
+        { zvui::redoButtonBounds(), 901 },       { zvui::slotAButtonBounds(), 902 },
+        { zvui::slotBButtonBounds(), 903 },      { zvui::copySlotButtonBounds(), 904 },
+        { zvui::listenButtonBounds(), 920 },     { zvui::bypassButtonBounds(), 921 },
+        { zvui::mainMenuButtonBounds(), 922 },
+    };
+    for (int a = 0; a < 4; ++a)
+    {
+        for (int m = 0; m < 3; ++m)
+            cases.push_back ({ zvui::bandModeButtonBounds (a, m), 300 + 10 * a + m });
+        for (int j = 0; j < 3; ++j)
+            cases.push_back ({ zvui::bandToggleBounds (a, j), 340 + 3 * a + j });
+        cases.push_back ({ zvui::bandHeaderBounds (a), 380 + a });
+    }
+    for (int s = 0; s < 3; ++s)
+        for (int o = 0; o < 3; ++o)
+            cases.push_back ({ zvui::outputSelectorOptionBounds (s, o), 400 + 10 * s + o });
+    for (int i = 0; i < 4; ++i)
+    {
+        cases.push_back ({ zvui::outputToggleBounds (i), 430 + i });
+        cases.push_back ({ zvui::topBarButtonBounds (i), 910 + i });
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        EXPECT_EQ (content.hitTestCode (centreOf (c.bounds)), c.code);
+        // The top edge belongs to the rectangle, the right and bottom edges do not.
+        EXPECT_EQ (content.hitTestCode ({ c.bounds.getCentreX(), c.bounds.getY() }), c.code);
+        EXPECT_NE (content.hitTestCode ({ c.bounds.getRight(), c.bounds.getCentreY() }), c.code);
+        EXPECT_NE (content.hitTestCode ({ c.bounds.getCentreX(), c.bounds.getBottom() }), c.code);
+    }
+}
+
+TEST_F (GeometryTest, SourceButtonsStandSideBySide)
+{
+    const float x[] = { 718, 770, 832, 900 }, w[] = { 52, 62, 68, 70 };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (zvui::topBarButtonBounds (i), juce::Rectangle<float> (x[i], 26, w[i], 32));
+
+    EXPECT_TRUE (zvui::topBarButtonBounds (4).isEmpty());
+    EXPECT_EQ (hit (969.9f, 40.0f), 913);
+    EXPECT_EQ (hit (970.0f, 40.0f), None);
+}
+
+TEST_F (GeometryTest, PresetArrowsLieOverThePresetBoxAndWin)
+{
+    EXPECT_EQ (hit (475.0f, 40.0f), 905);
+    EXPECT_EQ (hit (502.9f, 40.0f), 905);
+    EXPECT_EQ (hit (503.0f, 40.0f), 907);
+    EXPECT_EQ (hit (600.0f, 26.0f), 907);
+    EXPECT_EQ (hit (679.9f, 57.9f), 907);
+    EXPECT_EQ (hit (680.0f, 40.0f), 906);
+    EXPECT_EQ (hit (707.9f, 40.0f), 906);
+    EXPECT_EQ (hit (708.0f, 40.0f), None);
+    EXPECT_EQ (hit (600.0f, 58.0f), None);
+}
+
+TEST_F (GeometryTest, PointsOutsideEveryControlGiveMinusOne)
+{
+    const std::initializer_list<juce::Point<float>> points {
+        { 5, 5 }, { 1439.9f, 899.9f },
+        { 600, 420 },    // history strip
+        { 1150, 40 },    // latency readout
+        { 24, 300 },     // upper panel frame, left of the display
+        { 1300, 120 },   // loudness column above the reset area
+        { 45, 640 },     // band column, between the knobs
+    };
+    for (const auto p : points)
+    {
+        SCOPED_TRACE (p.toString());
+        EXPECT_EQ (content.hitTestCode (p), None);
+    }
+}
+
+//==============================================================================
+TEST_F (GeometryTest, CrossoverGrabBandLiesBelowTheZeroDbLineAndWithinSeven)
+{
+    const float x = zvui::freqToX (120.0f);
+
+    EXPECT_EQ (hit (x, 100.0f), None);   // on the band edge above the 0 dB line
+    EXPECT_EQ (hit (x, 132.0f), None);
+    EXPECT_EQ (hit (x, 133.0f), 500);
+    EXPECT_EQ (hit (x + 6.9f, 300.0f), 500);
+    EXPECT_EQ (hit (x - 6.9f, 300.0f), 500);
+    EXPECT_EQ (hit (x + 7.0f, 300.0f), 521);
+    EXPECT_EQ (hit (x - 7.0f, 300.0f), 520);
+
+    set ("x3", 12000.0f);
+    EXPECT_EQ (hit (zvui::freqToX (12000.0f), 391.0f), 502);
+    EXPECT_NE (hit (zvui::freqToX (5200.0f), 391.0f), 502);
+}
+
+TEST_F (GeometryTest, ThresholdLineWithinSixOfItsHeightMovesWithTheDriveOffset)
+{
+    const float x = zvui::freqToX (1200.0f);   // band index 2, between 900 and 5200, clear of its handle
+    const float y50 = zvui::levelToY (-24.0f);
+
+    EXPECT_FLOAT_EQ (content.thresholdOffset(), 0.0f);
+    EXPECT_EQ (hit (x, y50), 532);
+    EXPECT_EQ (hit (x, y50 + 5.9f), 532);
+    EXPECT_EQ (hit (x, y50 - 5.9f), 532);
+    EXPECT_EQ (hit (x, y50 + 6.0f), 522);
+    EXPECT_EQ (hit (x, y50 - 6.0f), 522);
+
+    set ("zorvane", 100.0f);
+    EXPECT_FLOAT_EQ (content.thresholdOffset(), -12.0f);
+    EXPECT_EQ (hit (x, y50), 522);
+    EXPECT_EQ (hit (x, zvui::levelToY (-36.0f)), 532);
+    EXPECT_FLOAT_EQ (zvui::thresholdLineY (content, 2), zvui::levelToY (-36.0f));
+
+    set ("zorvane", 0.0f);
+    EXPECT_FLOAT_EQ (content.thresholdOffset(), 12.0f);
+}
+
+TEST_F (GeometryTest, EqDinBandHasNoThresholdLine)
+{
+    const float x = zvui::freqToX (1200.0f);
+    const float y = zvui::levelToY (-24.0f);
+
+    setBand (2, "mode", 2.0f);
+    EXPECT_EQ (hit (x, y), 522);
+    EXPECT_TRUE (zvui::isEqDinBand (content, 2));
+
+    setBand (2, "mode", 1.0f);
+    EXPECT_EQ (hit (x, y), 532);
+}
+
+TEST_F (GeometryTest, DisplayLeftEdgeMatchesNoBand)
+{
+    EXPECT_EQ (hit (134.0f, 300.0f), None);
+    EXPECT_EQ (hit (134.1f, 300.0f), 520);
+}
+
+TEST_F (GeometryTest, GainHandleSitsOnTheResponseCurveAndWinsOverLinesAndAreas)
+{
+    const auto edges = zvui::bandEdges (content);
+    EXPECT_FLOAT_EQ (zvui::bandCentreFrequency (edges, 1), std::sqrt (120.0f * 900.0f));
+
+    setBand (1, "gain", 6.0f);
+    const auto handle = zvui::bandGainHandleCentre (content, edges, 1);
+    EXPECT_FLOAT_EQ (handle.x, zvui::freqToX (std::sqrt (120.0f * 900.0f)));
+    EXPECT_FLOAT_EQ (handle.y, zvui::gainToY (content.responseAt (std::sqrt (120.0f * 900.0f))));
+    EXPECT_LT (handle.y, zvui::gainToY (5.0f));
+
+    EXPECT_EQ (hit (handle.x, handle.y), 511);
+    EXPECT_EQ (hit (handle.x + 13.9f, handle.y), 511);
+    EXPECT_EQ (hit (handle.x, handle.y + 14.0f), 521);
+
+    // A threshold line through the handle does not take it.
+    setBand (1, "thr", zvui::yToLevel (handle.y));
+    EXPECT_EQ (hit (handle.x, handle.y), 511);
+    EXPECT_EQ (hit (handle.x + 20.0f, handle.y), 531);
+
+    // The outer bands' handles sit at 20 Hz and 20 kHz centres.
+    EXPECT_FLOAT_EQ (zvui::bandCentreFrequency (edges, 0), std::sqrt (20.0f * 120.0f));
+    EXPECT_FLOAT_EQ (zvui::bandCentreFrequency (edges, 3), std::sqrt (5200.0f * 20000.0f));
+}
+
+//==============================================================================
+TEST (GeometryAxes, MappingsAtTheirEnds)
+{
+    EXPECT_FLOAT_EQ (zvui::levelToY (6.0f), 132.0f);
+    EXPECT_FLOAT_EQ (zvui::levelToY (0.0f), 132.0f);
+    EXPECT_FLOAT_EQ (zvui::levelToY (-90.0f), 374.0f);
+    EXPECT_FLOAT_EQ (zvui::levelToY (-120.0f), 374.0f);
+    EXPECT_FLOAT_EQ (zvui::levelToY (-45.0f), 253.0f);
+    EXPECT_FLOAT_EQ (zvui::yToLevel (374.0f), -90.0f);
+    EXPECT_NEAR (zvui::yToLevel (100.0f), 11.9f, 0.001f);
+    EXPECT_NEAR (zvui::yToLevel (500.0f), -136.86f, 0.01f);
+
+    EXPECT_FLOAT_EQ (zvui::freqToX (10.0f), 134.0f);
+    EXPECT_FLOAT_EQ (zvui::freqToX (20.0f), 134.0f);
+    EXPECT_NEAR (zvui::freqToX (200.0f), 494.0f, 0.001f);
+    EXPECT_NEAR (zvui::freqToX (2000.0f), 854.0f, 0.001f);
+    EXPECT_NEAR (zvui::freqToX (20000.0f), 1214.0f, 0.001f);
+    EXPECT_GT (zvui::freqToX (40000.0f), 1214.0f);
+    EXPECT_NEAR (zvui::xToFreq (1214.0f), 20000.0f, 0.05f);
+    EXPECT_NEAR (zvui::xToFreq (134.0f), 20.0f, 1e-5f);
+    EXPECT_LT (zvui::xToFreq (100.0f), 20.0f);
+    for (const float f : { 31.0f, 120.0f, 999.6f, 5200.0f, 15999.0f })
+        EXPECT_NEAR (zvui::xToFreq (zvui::freqToX (f)), f, f * 1e-5f);
+
+    EXPECT_FLOAT_EQ (zvui::gainToY (0.0f), 242.0f);
+    EXPECT_NEAR (zvui::gainToY (18.0f), 147.0f, 1e-4f);
+    EXPECT_NEAR (zvui::gainToY (-18.0f), 337.0f, 1e-4f);
+    EXPECT_NEAR (zvui::gainToY (-24.0f), 242.0f + 24.0f * 5.2777777f, 1e-4f);
+}
+
+//==============================================================================
+TEST_F (GeometryTest, ResponseIsFlatZeroWithNeutralBands)
+{
+    for (float x = 134.0f; x <= 1214.0f; x += 4.0f)
+        EXPECT_NEAR (content.responseAt (zvui::xToFreq (x)), 0.0f, 1e-4f) << x;
+}
+
+TEST_F (GeometryTest, ResponseFollowsBandGainsAndShownReduction)
+{
+    setBand (0, "gain", 6.0f);
+    EXPECT_NEAR (content.responseAt (20.0f), 6.0f, 0.01f);
+    EXPECT_NEAR (content.responseAt (20000.0f), 0.0f, 0.01f);
+
+    content.shownBandGainReduction[0] = 4.0f;
+    EXPECT_NEAR (content.responseAt (20.0f), 2.0f, 0.01f);
+
+    // Far below the floor: the band drops out instead of going to -inf.
+    content.shownBandGainReduction[0] = 200.0f;
+    EXPECT_EQ (content.responseAt (20.0f), -24.0f);
+}
+
+TEST_F (GeometryTest, EveryBandMutedGivesTheFloor)
+{
+    for (int b = 0; b < 4; ++b)
+        setBand (b, "mute", 1.0f);
+
+    for (const float f : { 20.0f, 120.0f, 1000.0f, 20000.0f })
+        EXPECT_EQ (content.responseAt (f), -24.0f);
+
+    // The handles follow the curve down.
+    const auto edges = zvui::bandEdges (content);
+    EXPECT_NEAR (zvui::bandGainHandleCentre (content, edges, 2).y, 242.0f + 24.0f * 5.2777777f, 1e-3f);
+}
+
+TEST_F (GeometryTest, SoloSilencesTheOtherBandsLikeTheBandStage)
+{
+    // The response with these mutes, sampled over the display.
+    const auto curve = [this]
+    {
+        std::vector<float> r;
+        for (float x = 134.0f; x <= 1214.0f; x += 8.0f)
+            r.push_back (content.responseAt (zvui::xToFreq (x)));
+        return r;
+    };
+    const auto withMutes = [&] (std::initializer_list<int> muted)
+    {
+        neutralBands();
+        for (int b : muted)
+            setBand (b, "mute", 1.0f);
+        auto r = curve();
+        neutralBands();
+        return r;
+    };
+
+    // One solo: as if the three others were muted.
+    const auto onlyBand1 = withMutes ({ 0, 2, 3 });
+    setBand (1, "solo", 1.0f);
+    EXPECT_EQ (curve(), onlyBand1);
+    EXPECT_EQ (content.responseAt (20.0f), -24.0f);
+    EXPECT_NEAR (content.responseAt (std::sqrt (120.0f * 900.0f)), 0.0f, 0.5f);
+
+    // Two solos: both are heard.
+    const auto bands1And3 = withMutes ({ 0, 2 });
+    setBand (1, "solo", 1.0f);
+    setBand (3, "solo", 1.0f);
+    EXPECT_EQ (curve(), bands1And3);
+
+    // A soloed band that is also muted stays silent.
+    neutralBands();
+    setBand (1, "solo", 1.0f);
+    setBand (1, "mute", 1.0f);
+    for (const float f : { 20.0f, 330.0f, 20000.0f })
+        EXPECT_EQ (content.responseAt (f), -24.0f);
+}
