@@ -110,46 +110,69 @@ TEST (Robustness, EveryRateAndBlockSizeGivesFiniteOutputAndTheRightLatency)
         }
 }
 
-TEST (Robustness, OutputDoesNotDependOnTheBlockSize)
+TEST (Robustness, OutputDoesNotDependOnThePreparedSizeOrTheBlockSize)
 {
-    struct Case { int os; int channels; int preset; };
-    const Case cases[] = { { 0, 2, 0 }, { 1, 2, 12 }, { 2, 2, 5 }, { 1, 1, 0 } };
+    // Hosts prepare with their own buffer sizes (and often another one for an
+    // offline render) and then send blocks of any length up to it, or beyond.
+    // Gain match is off: it measures once per block by design.
+    struct Case { int os; int channels; int preset; bool sidechain; };
+    const Case cases[] = { { 0, 2, 0, false }, { 1, 2, 0, false }, { 1, 2, 12, true }, { 2, 2, 5, false }, { 1, 1, 0, false } };
+
+    struct Framing { int prepared; std::vector<int> pattern; };
+    const Framing framings[] = {
+        { 512, { 512 } }, // the reference
+        { 512, { 1 } },
+        { 512, { 7 } },
+        { 512, { 4096 } },
+        { 512, { 1, 7, 64, 333, 512, 1, 100 } },
+        { 8192, { 3000, 8192, 1, 7, 64, 2048 } },
+        { 8192, { 512 } },
+        { 1000, { 999, 1, 1000, 17 } },
+        { 16, { 3000, 5, 16, 3 } },
+        { 4096, {} }, // random sizes of 1 to 5000
+    };
 
     for (auto c : cases)
     {
         std::vector<std::vector<float>> reference;
-        const std::vector<std::function<int()>> sizes = {
-            [] { return 512; },
-            [] { return 1; },
-            [] { return 7; },
-            [] { return 64; },
-            [] { return 4096; },
-            [r = juce::Random (5)] () mutable { return 1 + r.nextInt (1500); },
-        };
 
-        for (size_t s = 0; s < sizes.size(); ++s)
+        for (size_t f = 0; f < std::size (framings); ++f)
         {
+            const auto& framing = framings[f];
             ZorvaneProcessor p;
             p.presetManager->applyPreset (c.preset);
             makeDeterministic (p);
             p.setPlainValueById ("os", (float) c.os);
-            ASSERT_TRUE (p.setBusesLayout (zvtest::makeLayout (c.channels, 0)));
-            p.prepareToPlay (48000.0, 512);
+            if (c.sidechain)
+                p.setPlainValueById ("b2_sc", 1.0f);
+            ASSERT_TRUE (p.setBusesLayout (zvtest::makeLayout (c.channels, c.sidechain ? 2 : 0)));
+            p.prepareToPlay (48000.0, framing.prepared);
 
-            const auto out = runProgramme (p, c.channels, 24000, sizes[s]);
+            size_t next = 0;
+            juce::Random random (5);
+            const auto out = runProgramme (p, c.channels, 48000, [&]
+            {
+                return framing.pattern.empty() ? 1 + random.nextInt (5000)
+                                               : framing.pattern[next++ % framing.pattern.size()];
+            }, c.sidechain ? 2 : 0);
             ASSERT_TRUE (allFinite (out));
 
-            if (s == 0)
+            if (f == 0)
             {
                 reference = out;
                 continue;
             }
 
-            float worst = 0.0f;
+            int differing = 0, first = -1;
             for (size_t ch = 0; ch < out.size(); ++ch)
                 for (size_t i = 0; i < out[ch].size(); ++i)
-                    worst = juce::jmax (worst, std::abs (out[ch][i] - reference[ch][i]));
-            EXPECT_LE (worst, 1.0e-6f) << "os " << c.os << " channels " << c.channels << " sizes #" << s;
+                    if (out[ch][i] != reference[ch][i])
+                    {
+                        ++differing;
+                        first = first < 0 ? (int) i : juce::jmin (first, (int) i);
+                    }
+            EXPECT_EQ (differing, 0) << "os " << c.os << " channels " << c.channels << " preset " << c.preset
+                                     << " prepared " << framing.prepared << " framing #" << f << ", first at " << first;
         }
     }
 }
