@@ -76,9 +76,15 @@ namespace zvui
         void toggleParameter (const juce::String& paramID);
         void beginParamDrag (const juce::String& paramID);
 
-        // A/B comparison (AbCompare.cpp).
+        // A/B comparison and undo (AbCompare.cpp).
         void switchAbSlot();
         void applySlotState (const juce::ValueTree& slotState);
+        // Stores the current settings in the slot that is not active and shows "GUARDADO".
+        void copyToOtherAbSlot();
+        void undo();
+        void redo();
+        // Starts the undo step of an edit; pending edits stay in the step they belong to.
+        void beginUndoTransaction();
 
         // Listen analysis (ListenAnalysis.cpp).
         void toggleListen();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Content.h"
+#include "ZorvaneProcessor.h"
+
+#include <gtest/gtest.h>
+
+// A processor with an editor content on it and no window: the content's
+// methods and its tick are driven directly. HOME already points at the test
+// run's own temporary folder (TestMain.cpp).
+struct ContentFixture : ::testing::Test
+{
+    float plain (const juce::String& id) const
+    {
+        return processor.parameters.getRawParameterValue (id)->load();
+    }
+
+    void set (const juce::String& id, float value) { processor.setPlainValueById (id, value); }
+
+    // An edit as the user makes it: its own undo step, then the value.
+    void edit (const juce::String& id, float value)
+    {
+        content.beginUndoTransaction();
+        set (id, value);
+    }
+
+    ZorvaneProcessor processor;
+    zvui::Content content { processor };
+};
