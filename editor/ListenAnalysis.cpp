@@ -1,6 +1,7 @@
 #include "ListenAnalysis.h"
 
 #include "Content.h"
+#include "Geometry.h"
 #include "ZorvaneProcessor.h"
 
 #include <algorithm>
@@ -25,30 +26,17 @@ namespace
 
     enum Source { sourceVoz = 0, sourceInstrumento = 1, sourceDrums = 2, sourceMaster = 3 };
 
-    float plainValue (const ZorvaneProcessor& processor, const juce::String& id)
-    {
-        if (auto* raw = processor.parameters.getRawParameterValue (id))
-            return raw->load (std::memory_order_relaxed);
-
-        return 0.0f;
-    }
-
+    // Source type 0..3 (voz, instrumento, drums, master) from "source".
     int sourceIndex (const ZorvaneProcessor& processor)
     {
-        return juce::jlimit (0, 3, (int) plainValue (processor, zv::id::source));
+        const auto* raw = processor.parameters.getRawParameterValue (zv::id::source);
+        return raw != nullptr ? juce::jlimit (0, 3, (int) raw->load (std::memory_order_relaxed)) : 0;
     }
 
-    // The drive amount's shift of every band threshold, dB.
-    float driveThresholdOffset (const ZorvaneProcessor& processor)
-    {
-        return (50.0f - plainValue (processor, zv::id::zorvane)) * 0.24f;
-    }
-
-    // Frequency of display point i of the spectrum view (2 design units per point
-    // on a 1080-unit 20 Hz .. 20 kHz log axis).
+    // Frequency of display point i of the spectrum view (one point per 2 design units).
     float displayPointFrequency (int i)
     {
-        return 20.0f * std::pow (1000.0f, 2.0f * (float) i / 1080.0f);
+        return xToFreq (displayLeft + 2.0f * (float) i);
     }
 
     juce::String problemFrequencyText (float frequencyHz)
@@ -218,7 +206,7 @@ void Content::finishListenAnalysis()
         if ((int) levels.size() < minimumBandLevels)
             continue;
 
-        const auto mode = (int) plainValue (p, bandParamID (b, zv::id::mode));
+        const auto mode = (int) bandValue (b, zv::id::mode);
         float threshold = 0.0f;
 
         if (mode == zv::modeEqDin)
@@ -230,12 +218,12 @@ void Content::finishListenAnalysis()
         }
         else
         {
-            const auto ratio = std::max (plainValue (p, bandParamID (b, zv::id::ratio)), 1.2f);
+            const auto ratio = std::max (bandValue (b, zv::id::ratio), 1.2f);
             threshold = percentile (levels, 0.9f) - margin / (1.0f - 1.0f / ratio);
         }
 
         // The band computer adds the drive offset, so the effective threshold lands on the level.
-        threshold -= driveThresholdOffset (p);
+        threshold -= thresholdOffset();
         p.setPlainValueById (bandParamID (b, zv::id::thr), juce::jlimit (-60.0f, 0.0f, threshold));
     }
 
@@ -281,7 +269,7 @@ void Content::detectProblems (int source)
                [] (const Candidate& a, const Candidate& b) { return a.excess > b.excess; });
 
     auto& p = *processor;
-    const float crossovers[3] = { plainValue (p, zv::id::x1), plainValue (p, zv::id::x2), plainValue (p, zv::id::x3) };
+    const auto edges = bandEdges (*this);   // 20 Hz, x1, x2, x3, 20 kHz
 
     for (const auto& candidate : candidates)
     {
@@ -296,7 +284,7 @@ void Content::detectProblems (int source)
 
         int band = 0;
 
-        while (band < 3 && f >= crossovers[band])
+        while (band < 3 && f >= edges[(size_t) band + 1])
             ++band;
 
         const auto treatment = treatmentFor (f, source);
@@ -307,8 +295,8 @@ void Content::detectProblems (int source)
         }
         else
         {
-            const auto gainID = bandParamID (band, zv::id::gain);
-            p.setPlainValueById (gainID, treatedGain (plainValue (p, gainID), treatment.change));
+            p.setPlainValueById (bandParamID (band, zv::id::gain),
+                                 treatedGain (bandValue (band, zv::id::gain), treatment.change));
         }
 
         problems.push_back ({ f, utf8Text (treatment.nameWord) + problemFrequencyText (f),

@@ -250,7 +250,7 @@ TEST_F (ListenAnalysis, ProblemsNeedFiveSpectra)
 TEST_F (ListenAnalysis, PeaksAreSoughtFrom45HzTo13kHzOnly)
 {
     // Point 63 is at 44.8 Hz, 64 at 45.4 Hz, 506 at 12.9 kHz and 507 at 13.1 kHz.
-    for (const auto [point, found] : { std::pair { 63, false }, std::pair { 64, true },
+    for (const auto& [point, found] : { std::pair { 63, false }, std::pair { 64, true },
                                        std::pair { 506, true }, std::pair { 507, false } })
     {
         SCOPED_TRACE (juce::String (point) + ": " + juce::String (pointFrequency (point)) + " Hz");
@@ -260,7 +260,9 @@ TEST_F (ListenAnalysis, PeaksAreSoughtFrom45HzTo13kHzOnly)
         ASSERT_EQ (content.problems.size(), found ? 1u : 0u);
 
         if (found)
+        {
             EXPECT_NEAR (content.problems[0].frequency, pointFrequency (point), 0.01);
+        }
     }
 }
 
@@ -351,15 +353,20 @@ TEST_F (ListenAnalysis, EachProblemIsNamedAndTreatedBySourceAndFrequency)
         EXPECT_FLOAT_EQ (plain (bandParamID (c.band, "mode")), (float) c.mode);
 
         for (int b = 0; b < 4; ++b)
+        {
             if (b != c.band)
-                EXPECT_FLOAT_EQ (plain (bandParamID (b, "gain")) + plain (bandParamID (b, "mode")), 0.0f);
+            {
+                EXPECT_FLOAT_EQ (plain (bandParamID (b, "gain")), 0.0f) << "band " << b;
+                EXPECT_FLOAT_EQ (plain (bandParamID (b, "mode")), 0.0f) << "band " << b;
+            }
+        }
     }
 }
 
 TEST_F (ListenAnalysis, TreatmentsInOneBandAddUpWithinSixDecibels)
 {
     // 210 Hz and 321 Hz, 0.61 octave apart, both in band 2 (120 .. 900 Hz).
-    for (const auto [startGain, endGain] : { std::pair { 0.0f, -4.0f }, std::pair { -3.0f, -6.0f },
+    for (const auto& [startGain, endGain] : { std::pair { 0.0f, -4.0f }, std::pair { -3.0f, -6.0f },
                                              std::pair { -5.0f, -6.0f } })
     {
         SCOPED_TRACE (startGain);
