@@ -1,0 +1,544 @@
+#include "Content.h"
+#include "Geometry.h"
+#include "ZorvaneProcessor.h"
+
+#include "common/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+    // What the host sees of the parameters: gestures and values, in order.
+    struct HostRecorder : public juce::AudioProcessorListener
+    {
+        struct Event { char kind; int index; float value; };   // 'b'egin, 'v'alue, 'e'nd
+        std::vector<Event> events;
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { events.push_back ({ 'v', index, value }); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.push_back ({ 'b', index, 0.0f }); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back ({ 'e', index, 0.0f }); }
+
+        int count (char kind) const
+        {
+            return (int) std::count_if (events.begin(), events.end(), [kind] (const Event& e) { return e.kind == kind; });
+        }
+    };
+
+    // An undo action that does nothing, used to see whether a handler opened a new transaction.
+    struct Marker : public juce::UndoableAction
+    {
+        bool perform() override { return true; }
+        bool undo() override { return true; }
+    };
+
+    struct InteractionTest : public ::testing::Test
+    {
+        ZorvaneProcessor processor;
+        zvui::Content content { processor };
+        HostRecorder host;
+
+        void SetUp() override
+        {
+            set ("x1", 120.0f);
+            set ("x2", 900.0f);
+            set ("x3", 5200.0f);
+            set ("zorvane", 50.0f);
+            for (int b = 0; b < 4; ++b)
+            {
+                setBand (b, "gain", 0.0f);
+                setBand (b, "thr", -24.0f);
+                setBand (b, "mode", 0.0f);
+                setBand (b, "mute", 0.0f);
+                setBand (b, "solo", 0.0f);
+            }
+            content.selectBand (1);
+            processor.parameters.copyState();
+            processor.undoManager.clearUndoHistory();
+            processor.addListener (&host);
+        }
+
+        void TearDown() override { processor.removeListener (&host); }
+
+        void set (const juce::String& id, float plain) { zvtest::setPlain (processor.parameters, id, plain); }
+        void setBand (int band, const char* word, float plain) { set (bandParamID (band, word), plain); }
+        float plain (const juce::String& id) { return processor.parameters.getRawParameterValue (id)->load(); }
+        float normalised (const juce::String& id) { return processor.parameters.getParameter (id)->getValue(); }
+        int indexOf (const juce::String& id) { return processor.parameters.getParameter (id)->getParameterIndex(); }
+
+        juce::MouseEvent event (juce::Point<float> p, juce::ModifierKeys mods = {}, int clicks = 1)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return { juce::Desktop::getInstance().getMainMouseSource(), p, mods,
+                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                     juce::MouseInputSource::defaultTiltY, &content, &content, now, downAt, now, clicks, false };
+        }
+
+        void press (juce::Point<float> p, juce::ModifierKeys mods = {})
+        {
+            downAt = p;
+            content.mouseDown (event (p, mods.withFlags (juce::ModifierKeys::leftButtonModifier)));
+        }
+        void dragTo (juce::Point<float> p, juce::ModifierKeys mods = {})
+        {
+            content.mouseDrag (event (p, mods.withFlags (juce::ModifierKeys::leftButtonModifier)));
+        }
+        void release (juce::Point<float> p) { content.mouseUp (event (p)); }
+        void click (juce::Point<float> p) { press (p); release (p); }
+        void clickIn (juce::Rectangle<float> r) { click (r.getCentre()); }
+
+        // Press, release, press, release and the double-click, as the framework sends them.
+        void doubleClick (juce::Point<float> p)
+        {
+            click (p);
+            press (p);
+            release (p);
+            content.mouseDoubleClick (event (p, {}, 2));
+        }
+
+        void wheel (juce::Point<float> p, float deltaY)
+        {
+            juce::MouseWheelDetails details {};
+            details.deltaY = deltaY;
+            content.mouseWheelMove (event (p), details);
+        }
+
+        // Whether the action opened a new undo transaction: a marker performed before
+        // it and one after it end up in different transactions only then.
+        bool startsTransaction (const std::function<void()>& action)
+        {
+            processor.parameters.copyState();
+            processor.undoManager.beginNewTransaction();
+            processor.undoManager.perform (new Marker());
+            const int before = processor.undoManager.getUndoDescriptions().size();
+            action();
+            processor.undoManager.perform (new Marker());
+            return processor.undoManager.getUndoDescriptions().size() > before;
+        }
+
+        juce::Point<float> knobCentre (int code) { return zvui::knobInfoForCode (code).centre(); }
+        juce::Point<float> crossoverPoint (int i) { return { zvui::freqToX (plain ("x" + juce::String (i + 1))), 300.0f }; }
+        juce::Point<float> gainHandle (int band) { return zvui::bandGainHandleCentre (content, zvui::bandEdges (content), band); }
+        juce::Point<float> thresholdPoint (int band)
+        {
+            const auto e = zvui::bandEdges (content);
+            // A third of the way into the band, clear of its gain handle.
+            const float x = zvui::freqToX (e[(size_t) band]) * 0.67f + zvui::freqToX (e[(size_t) band + 1]) * 0.33f;
+            return { x, zvui::thresholdLineY (content, band) };
+        }
+
+        juce::Point<float> downAt;
+    };
+
+    const juce::ModifierKeys shift { juce::ModifierKeys::shiftModifier };
+}
+
+//==============================================================================
+TEST_F (InteractionTest, KnobDragMovesTwoHundredUnitsOverTheRangeWithoutLosingTravel)
+{
+    set ("mix", 30.0f);
+    const auto start = knobCentre (201);
+    ASSERT_EQ (content.hitTestCode (start), 201);
+
+    press (start);
+    EXPECT_EQ (content.dragCode, 201);
+    EXPECT_EQ (content.dragParamID, "mix");
+
+    dragTo (start.translated (0, -100));
+    EXPECT_FLOAT_EQ (normalised ("mix"), 0.8f);
+    dragTo (start.translated (0, -300));
+    EXPECT_FLOAT_EQ (normalised ("mix"), 1.0f);
+    dragTo (start.translated (0, -100));
+    EXPECT_FLOAT_EQ (normalised ("mix"), 0.8f);
+    dragTo (start.translated (40, 0));   // sideways movement does not count
+    EXPECT_FLOAT_EQ (normalised ("mix"), 0.3f);
+    dragTo (start.translated (0, 100));
+    EXPECT_FLOAT_EQ (normalised ("mix"), 0.0f);
+
+    release (start);
+    EXPECT_EQ (content.dragCode, -1);
+    EXPECT_TRUE (content.dragParamID.isEmpty());
+}
+
+TEST_F (InteractionTest, ShiftRescalesTheWholeDisplacementSinceThePress)
+{
+    set ("mix", 30.0f);
+    const auto start = knobCentre (201);
+
+    press (start);
+    dragTo (start.translated (0, -100));
+    EXPECT_FLOAT_EQ (plain ("mix"), 80.0f);
+    dragTo (start.translated (0, -100), shift);
+    EXPECT_FLOAT_EQ (plain ("mix"), 42.0f);   // 0.3 + 100 x 0.0012
+    dragTo (start.translated (0, -100));
+    EXPECT_FLOAT_EQ (plain ("mix"), 80.0f);
+    release (start);
+}
+
+TEST_F (InteractionTest, KnobDragReachesTheHostAsOneGestureWithTheValuesInBetween)
+{
+    const auto start = knobCentre (204);   // "zorvane" at 50
+    press (start);
+    for (int dy = 10; dy <= 40; dy += 10)
+        dragTo (start.translated (0, (float) -dy));
+    release (start.translated (0, -40));
+
+    const int index = indexOf ("zorvane");
+    ASSERT_GE (host.events.size(), 6u);
+    EXPECT_EQ (host.events.front().kind, 'b');
+    EXPECT_EQ (host.events.front().index, index);
+    EXPECT_EQ (host.events.back().kind, 'e');
+    EXPECT_EQ (host.events.back().index, index);
+    EXPECT_EQ (host.count ('b'), 1);
+    EXPECT_EQ (host.count ('e'), 1);
+    EXPECT_EQ (host.count ('v'), 4);
+    EXPECT_NEAR (host.events[4].value, 0.7f, 1e-6f);
+    EXPECT_FLOAT_EQ (plain ("zorvane"), 70.0f);
+}
+
+TEST_F (InteractionTest, PressAndReleaseWithoutMovementChangesNothingButOpensAndClosesAGesture)
+{
+    const float before = normalised ("b2_ratio");
+    const bool started = startsTransaction ([&] { click (knobCentre (111)); });
+
+    EXPECT_TRUE (started);
+    EXPECT_EQ (normalised ("b2_ratio"), before);
+    EXPECT_EQ (host.count ('b'), 1);
+    EXPECT_EQ (host.count ('e'), 1);
+    EXPECT_EQ (host.count ('v'), 0);
+}
+
+//==============================================================================
+TEST_F (InteractionTest, CrossoverDragStaysWithinItsNeighboursAndNeverMovesThem)
+{
+    set ("x1", 200.0f);
+    set ("x3", 2000.0f);
+    const auto handle = crossoverPoint (1);
+    ASSERT_EQ (content.hitTestCode (handle), 501);
+
+    press (handle);
+    dragTo ({ 140.0f, 300.0f });
+    EXPECT_NEAR (plain ("x2"), 250.0f, 0.01f);
+    dragTo ({ 1200.0f, 300.0f });
+    EXPECT_NEAR (plain ("x2"), 1600.0f, 0.1f);
+    dragTo ({ zvui::freqToX (500.0f), 120.0f });   // the pointer's frequency, whatever its height
+    EXPECT_NEAR (plain ("x2"), 500.0f, 0.1f);
+    release ({});
+
+    EXPECT_FLOAT_EQ (plain ("x1"), 200.0f);
+    EXPECT_FLOAT_EQ (plain ("x3"), 2000.0f);
+}
+
+TEST_F (InteractionTest, OuterCrossoversStopAtThirtyHertzAndSixteenKilohertz)
+{
+    struct Case { int index; float x; const char* id; float expected; };
+    const Case cases[] = {
+        { 0, 0.0f,    "x1", 30.0f },      // far left
+        { 0, 1400.0f, "x1", 500.0f },     // x2 / 1.25 = 720, snapped into the range
+        { 2, 1400.0f, "x3", 16000.0f },   // far right
+        { 2, 0.0f,    "x3", 1500.0f },    // 1.25 x 900 = 1125, below the range
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id + juce::String (" ") + juce::String (c.x));
+        SetUp();
+        const auto handle = crossoverPoint (c.index);
+        ASSERT_EQ (content.hitTestCode (handle), 500 + c.index);
+        press (handle);
+        dragTo ({ c.x, 300.0f });
+        release ({});
+        EXPECT_NEAR (plain (c.id), c.expected, 0.01f);
+    }
+}
+
+TEST_F (InteractionTest, BandGainHandleFollowsTheGainAxisAndShiftQuartersIt)
+{
+    const auto handle = gainHandle (2);
+    ASSERT_EQ (content.hitTestCode (handle), 512);
+
+    press (handle);
+    EXPECT_EQ (content.selectedBand, 2);
+    dragTo (handle.translated (0, -95));
+    EXPECT_NEAR (plain ("b3_gain"), 12.0f, 1e-4f);   // 18 dB, clamped
+    dragTo (handle.translated (0, -95), shift);
+    EXPECT_NEAR (plain ("b3_gain"), 4.5f, 1e-4f);
+    dragTo (handle.translated (0, 38));
+    EXPECT_NEAR (plain ("b3_gain"), -7.2f, 1e-4f);
+    release ({});
+}
+
+TEST_F (InteractionTest, ThresholdLineFollowsThePointerLessTheDriveOffset)
+{
+    set ("zorvane", 100.0f);   // offset -12 dB: the line of -24 is drawn at -36
+    const auto line = thresholdPoint (2);
+    ASSERT_EQ (content.hitTestCode (line), 532);
+    EXPECT_FLOAT_EQ (line.y, zvui::levelToY (-36.0f));
+
+    press (line);
+    dragTo ({ line.x, zvui::levelToY (-40.0f) });
+    EXPECT_NEAR (plain ("b3_thr"), -28.0f, 1e-4f);
+    dragTo ({ line.x, 95.0f });
+    EXPECT_FLOAT_EQ (plain ("b3_thr"), 0.0f);
+    dragTo ({ line.x, 900.0f });
+    EXPECT_FLOAT_EQ (plain ("b3_thr"), -60.0f);
+    release ({});
+}
+
+//==============================================================================
+TEST_F (InteractionTest, PressesOnABandsControlsSelectThatBandAndOutputKnobsDoNot)
+{
+    struct Case { std::function<juce::Point<float>()> where; int band; };
+    const Case cases[] = {
+        { [&] { return knobCentre (100); }, 0 },
+        { [&] { return knobCentre (135); }, 3 },
+        { [&] { return gainHandle (2); }, 2 },
+        { [&] { return thresholdPoint (3); }, 3 },
+        { [&] { return juce::Point<float> (zvui::freqToX (60.0f), 300.0f); }, 0 },   // band area
+        { [&] { return zvui::bandHeaderBounds (2).getCentre(); }, 2 },
+        { [&] { return zvui::bandModeButtonBounds (3, 1).getCentre(); }, 3 },
+        { [&] { return zvui::bandToggleBounds (0, 2).getCentre(); }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        content.selectBand (1);
+        const auto p = c.where();
+        SCOPED_TRACE (content.hitTestCode (p));
+        click (p);
+        EXPECT_EQ (content.selectedBand, c.band);
+        EXPECT_EQ ((int) processor.uiState.getProperty ("sel"), c.band);
+    }
+
+    content.selectBand (3);
+    for (const int code : { 200, 201, 202, 203, 204 })
+        click (knobCentre (code));
+    clickIn (zvui::outputToggleBounds (0));
+    EXPECT_EQ (content.selectedBand, 3);
+}
+
+TEST_F (InteractionTest, ButtonsSetModesTogglesSelectorsAndTheAmount)
+{
+    clickIn (zvui::bandModeButtonBounds (1, 2));
+    EXPECT_EQ (plain ("b2_mode"), 2.0f);
+
+    clickIn (zvui::bandToggleBounds (3, 1));
+    EXPECT_EQ (plain ("b4_mute"), 1.0f);
+    clickIn (zvui::bandToggleBounds (3, 1));
+    EXPECT_EQ (plain ("b4_mute"), 0.0f);
+    clickIn (zvui::bandToggleBounds (2, 0));
+    EXPECT_EQ (plain ("b3_solo"), 1.0f);
+
+    set ("delta", 0.0f);
+    clickIn (zvui::outputToggleBounds (1));
+    EXPECT_EQ (plain ("delta"), 1.0f);
+
+    set ("bypass", 0.0f);
+    clickIn (zvui::bypassButtonBounds());
+    EXPECT_EQ (plain ("bypass"), 1.0f);
+
+    clickIn (zvui::outputSelectorOptionBounds (0, 2));
+    EXPECT_EQ (plain ("character"), 2.0f);
+    clickIn (zvui::outputSelectorOptionBounds (1, 1));
+    EXPECT_EQ (plain ("stereo"), 1.0f);
+
+    struct Step { float from; bool up; float to; };
+    for (const auto s : { Step { 98.0f, true, 100.0f }, Step { 3.0f, false, 0.0f }, Step { 50.0f, true, 55.0f },
+                          Step { 50.0f, false, 45.0f }, Step { 100.0f, true, 100.0f } })
+    {
+        set ("zorvane", s.from);
+        clickIn (s.up ? zvui::amountUpBounds() : zvui::amountDownBounds());
+        EXPECT_EQ (plain ("zorvane"), s.to) << s.from;
+    }
+
+    processor.resetPeaksRequested = false;
+    clickIn (zvui::resetPeaksBounds());
+    EXPECT_TRUE (processor.resetPeaksRequested.load());
+}
+
+TEST_F (InteractionTest, SelectorClickOnTheChosenOptionStillStartsATransactionAndSetsIt)
+{
+    set ("os", 1.0f);
+    host.events.clear();
+
+    EXPECT_TRUE (startsTransaction ([&] { clickIn (zvui::outputSelectorOptionBounds (2, 1)); }));
+    EXPECT_EQ (plain ("os"), 1.0f);
+    EXPECT_EQ (host.count ('b'), 1);
+    EXPECT_EQ (host.count ('e'), 1);
+    ASSERT_EQ (host.count ('v'), 1);
+    EXPECT_EQ (host.events[1].index, indexOf ("os"));
+}
+
+TEST_F (InteractionTest, SourceButtonAppliesTheSourceDefaults)
+{
+    clickIn (zvui::topBarButtonBounds (2));
+    EXPECT_EQ (plain ("source"), 2.0f);
+    clickIn (zvui::topBarButtonBounds (0));
+    EXPECT_EQ (plain ("source"), 0.0f);
+}
+
+//==============================================================================
+TEST_F (InteractionTest, DoubleClickResetsKnobsCrossoversAndGainsOnly)
+{
+    set ("mix", 40.0f);
+    doubleClick (knobCentre (201));
+    EXPECT_EQ (plain ("mix"), 100.0f);
+
+    set ("x2", 1500.0f);
+    doubleClick (crossoverPoint (1));
+    EXPECT_NEAR (plain ("x2"), 900.0f, 0.01f);
+
+    setBand (0, "gain", 5.0f);
+    doubleClick (gainHandle (0));
+    EXPECT_EQ (plain ("b1_gain"), 0.0f);
+
+    setBand (2, "thr", -30.0f);
+    doubleClick (thresholdPoint (2));
+    EXPECT_EQ (plain ("b3_thr"), -30.0f);
+
+    doubleClick ({ zvui::freqToX (3000.0f), 350.0f });   // band area of band 2
+    EXPECT_EQ (plain ("b3_thr"), -30.0f);
+
+    set ("delta", 1.0f);
+    content.mouseDoubleClick (event (zvui::outputToggleBounds (1).getCentre(), {}, 2));
+    EXPECT_EQ (plain ("delta"), 1.0f);
+}
+
+TEST_F (InteractionTest, WheelNudgesKnobsGainsAndBandThresholdsButNotLinesOrCrossovers)
+{
+    set ("mix", 50.0f);
+    wheel (knobCentre (201), 0.2f);
+    EXPECT_FLOAT_EQ (plain ("mix"), 51.0f);
+    wheel (knobCentre (201), -1.0f);
+    EXPECT_FLOAT_EQ (plain ("mix"), 46.0f);
+
+    wheel (gainHandle (1), 1.0f);
+    EXPECT_NEAR (plain ("b2_gain"), 1.2f, 1e-4f);
+
+    const auto line = thresholdPoint (2);
+    wheel (line, 1.0f);
+    EXPECT_EQ (plain ("b3_thr"), -24.0f);
+    wheel (line.translated (0, 8.0f), 1.0f);   // the same band area, off the line
+    EXPECT_NEAR (plain ("b3_thr"), -21.0f, 1e-4f);
+
+    wheel (crossoverPoint (0), 1.0f);
+    EXPECT_FLOAT_EQ (plain ("x1"), 120.0f);
+    wheel (zvui::bandToggleBounds (0, 0).getCentre(), 1.0f);
+    EXPECT_EQ (plain ("b1_solo"), 0.0f);
+
+    // One gesture per step.
+    EXPECT_EQ (host.count ('b'), 4);
+    EXPECT_EQ (host.count ('e'), 4);
+}
+
+//==============================================================================
+TEST_F (InteractionTest, WhereUndoTransactionsStartAndWhereNot)
+{
+    struct Case { const char* what; std::function<void()> action; bool starts; };
+    const std::vector<Case> cases {
+        { "knob press",            [&] { click (knobCentre (203)); },                              true },
+        { "crossover press",       [&] { click (crossoverPoint (2)); },                            true },
+        { "gain handle press",     [&] { click (gainHandle (3)); },                                true },
+        { "threshold line press",  [&] { click (thresholdPoint (1)); },                            true },
+        { "mode button",           [&] { clickIn (zvui::bandModeButtonBounds (0, 0)); },             true },
+        { "SC button",             [&] { clickIn (zvui::bandToggleBounds (1, 2)); },                 true },
+        { "output toggle",         [&] { clickIn (zvui::outputToggleBounds (3)); },                  true },
+        { "bypass",                [&] { clickIn (zvui::bypassButtonBounds()); },                    true },
+        { "selector option",       [&] { clickIn (zvui::outputSelectorOptionBounds (0, 0)); },       true },
+        { "amount +",              [&] { clickIn (zvui::amountUpBounds()); },                        true },
+        { "double-click reset",    [&] { content.mouseDoubleClick (event (knobCentre (200), {}, 2)); }, true },
+        { "source button",         [&] { clickIn (zvui::topBarButtonBounds (3)); },                  true },
+        { "wheel",                 [&] { wheel (knobCentre (200), 1.0f); },                        false },
+        { "band header",           [&] { clickIn (zvui::bandHeaderBounds (2)); },                    false },
+        { "band area",             [&] { click ({ zvui::freqToX (60.0f), 300.0f }); },             false },
+        { "reset peaks",           [&] { clickIn (zvui::resetPeaksBounds()); },                      false },
+        { "hover",                 [&] { content.mouseMove (event (knobCentre (200))); },          false },
+        { "empty space",           [&] { click ({ 5.0f, 5.0f }); },                                false },
+        { "double-click on a line", [&] { content.mouseDoubleClick (event (thresholdPoint (0), {}, 2)); }, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (startsTransaction (c.action), c.starts) << c.what;
+}
+
+TEST_F (InteractionTest, OneUndoStepUndoesAWholeDragAndRedoGivesItBack)
+{
+    set ("mix", 30.0f);
+    set ("b1_gain", 0.0f);
+    processor.parameters.copyState();
+    processor.undoManager.clearUndoHistory();
+
+    const auto start = knobCentre (201);
+    press (start);
+    for (int dy = 5; dy <= 100; dy += 5)
+    {
+        dragTo (start.translated (0, (float) -dy));
+        processor.parameters.copyState();   // as the parameter state's timer would, mid-drag
+    }
+    release (start.translated (0, -100));
+    EXPECT_EQ (plain ("mix"), 80.0f);
+
+    // A second edit right after it keeps its own step.
+    const auto handle = gainHandle (0);
+    press (handle);
+    dragTo (handle.translated (0, -19));
+    release ({});
+    EXPECT_NEAR (plain ("b1_gain"), 3.6f, 1e-4f);
+
+    clickIn (zvui::undoButtonBounds());
+    EXPECT_EQ (plain ("b1_gain"), 0.0f);
+    EXPECT_EQ (plain ("mix"), 80.0f);
+    clickIn (zvui::undoButtonBounds());
+    EXPECT_EQ (plain ("mix"), 30.0f);
+
+    clickIn (zvui::redoButtonBounds());
+    EXPECT_EQ (plain ("mix"), 80.0f);
+    EXPECT_EQ (plain ("b1_gain"), 0.0f);
+    clickIn (zvui::redoButtonBounds());
+    EXPECT_NEAR (plain ("b1_gain"), 3.6f, 1e-4f);
+}
+
+TEST_F (InteractionTest, UndoRightAfterAnUnflushedButtonPressUndoesThatPress)
+{
+    set ("b2_mode", 0.0f);
+    processor.parameters.copyState();
+    processor.undoManager.clearUndoHistory();
+
+    set ("mix", 70.0f);   // an earlier edit, still pending in the parameter state
+    clickIn (zvui::bandModeButtonBounds (1, 1));
+    clickIn (zvui::undoButtonBounds());
+
+    EXPECT_EQ (plain ("b2_mode"), 0.0f);
+    EXPECT_EQ (plain ("mix"), 70.0f);
+}
+
+//==============================================================================
+TEST_F (InteractionTest, HoverFollowsThePointerAndSetsTheCursor)
+{
+    using C = juce::MouseCursor;
+    struct Case { juce::Point<float> p; int code; C::StandardCursorType cursor; };
+    const Case cases[] = {
+        { crossoverPoint (0), 500, C::LeftRightResizeCursor },
+        { gainHandle (1), 511, C::UpDownResizeCursor },
+        { thresholdPoint (2), 532, C::UpDownResizeCursor },
+        { { zvui::freqToX (60.0f), 300.0f }, 520, C::NormalCursor },
+        { { 5.0f, 5.0f }, -1, C::NormalCursor },
+        { knobCentre (204), 204, C::PointingHandCursor },
+        { zvui::presetBoxBounds().getCentre(), 907, C::PointingHandCursor },
+    };
+
+    for (const auto& c : cases)
+    {
+        content.mouseMove (event (c.p));
+        EXPECT_EQ (content.hoverCode, c.code);
+        EXPECT_EQ (content.lastMousePosition, c.p);
+        EXPECT_TRUE (content.getMouseCursor() == C (c.cursor)) << c.code;
+    }
+
+    content.mouseExit (event ({ -1.0f, -1.0f }));
+    EXPECT_EQ (content.hoverCode, -1);
+}
