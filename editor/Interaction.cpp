@@ -7,15 +7,6 @@ namespace zvui
 {
     namespace
     {
-        // The parameter state records values into the undo history only when it writes
-        // them into its tree (normally on its timer): write what is pending first, so
-        // earlier edits keep their own step, then open the new one.
-        void beginUndoTransaction (ZorvaneProcessor& processor)
-        {
-            processor.parameters.copyState();
-            processor.undoManager.beginNewTransaction();
-        }
-
         float plainValue (ZorvaneProcessor& processor, const juce::String& paramID)
         {
             if (auto* value = processor.parameters.getRawParameterValue (paramID))
@@ -88,13 +79,13 @@ namespace zvui
 
     void Content::toggleParameter (const juce::String& paramID)
     {
-        beginUndoTransaction (*processor);
+        beginUndoTransaction();
         processor->setPlainValueById (paramID, plainValue (*processor, paramID) > 0.5f ? 0.0f : 1.0f);
     }
 
     void Content::beginParamDrag (const juce::String& paramID)
     {
-        beginUndoTransaction (*processor);
+        beginUndoTransaction();
 
         if (auto* parameter = processor->parameters.getParameter (paramID))
         {
@@ -165,7 +156,7 @@ namespace zvui
         else if (code >= HitCode::BandMode && code <= 339)
         {
             const int band = (code - HitCode::BandMode) / 10;
-            beginUndoTransaction (*processor);
+            beginUndoTransaction();
             processor->setPlainValueById (bandParamID (band, "mode"), (float) (code % 10));
             selectBand (band);
         }
@@ -183,7 +174,7 @@ namespace zvui
         else if (code >= HitCode::Selector && code <= 422)
         {
             const int selectorIndex = (code - HitCode::Selector) / 10;
-            beginUndoTransaction (*processor);
+            beginUndoTransaction();
             setPlainDirect (*processor, outputSelectorIDs[selectorIndex], (float) (code % 10));
         }
         else if (code >= HitCode::OutputToggle && code <= HitCode::OutputToggle + 3)
@@ -192,24 +183,36 @@ namespace zvui
         }
         else if (code == HitCode::AmountDown || code == HitCode::AmountUp)
         {
-            beginUndoTransaction (*processor);
+            beginUndoTransaction();
             const float step = code == HitCode::AmountDown ? -5.0f : 5.0f;
             setPlainDirect (*processor, "zorvane",
                             juce::jlimit (0.0f, 100.0f, plainValue (*processor, "zorvane") + step));
         }
-        else if (code == HitCode::Undo || code == HitCode::Redo)
+        else if (code == HitCode::Undo)
         {
-            // Pending values belong to the step being undone or redone over.
-            processor->parameters.copyState();
-
-            if (code == HitCode::Undo)
-                processor->undoManager.undo();
-            else
-                processor->undoManager.redo();
+            undo();
+        }
+        else if (code == HitCode::Redo)
+        {
+            redo();
+        }
+        else if (code == HitCode::SlotA || code == HitCode::SlotB)
+        {
+            if (processor->activeAbSlot != code - HitCode::SlotA)
+                switchAbSlot();
+        }
+        else if (code == HitCode::CopySlot)
+        {
+            copyToOtherAbSlot();
         }
         else if (code >= HitCode::Source && code <= HitCode::Source + 3)
         {
             processor->applySourcePreset (code - HitCode::Source);
+            clearAnalysis();
+        }
+        else if (code == HitCode::Listen)
+        {
+            toggleListen();
         }
         else if (code == HitCode::Bypass)
         {
@@ -288,7 +291,7 @@ namespace zvui
         if (parameter == nullptr)
             return;
 
-        beginUndoTransaction (*processor);
+        beginUndoTransaction();
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
         parameter->endChangeGesture();

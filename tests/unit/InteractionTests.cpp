@@ -381,6 +381,46 @@ TEST_F (InteractionTest, SourceButtonAppliesTheSourceDefaults)
     EXPECT_EQ (plain ("source"), 0.0f);
 }
 
+TEST_F (InteractionTest, SlotButtonsSwitchOnlyToTheOtherSlotAndCopyFillsIt)
+{
+    set ("mix", 60.0f);
+    clickIn (zvui::slotAButtonBounds());   // A is lit already
+    EXPECT_EQ (processor.activeAbSlot, 0);
+    EXPECT_FALSE (processor.abSlots[0].isValid());
+
+    clickIn (zvui::slotBButtonBounds());
+    EXPECT_EQ (processor.activeAbSlot, 1);
+    EXPECT_TRUE (processor.abSlots[0].isValid());
+    EXPECT_TRUE (processor.abSlots[1].isValid());
+
+    set ("mix", 20.0f);
+    clickIn (zvui::slotAButtonBounds());
+    EXPECT_EQ (processor.activeAbSlot, 0);
+    EXPECT_EQ (plain ("mix"), 60.0f);
+
+    set ("mix", 35.0f);
+    content.savedToastUntilMs = 0;
+    clickIn (zvui::copySlotButtonBounds());
+    EXPECT_EQ (processor.activeAbSlot, 0);
+    EXPECT_GT (content.savedToastUntilMs, 0u);
+    clickIn (zvui::slotBButtonBounds());
+    EXPECT_EQ (plain ("mix"), 35.0f);
+}
+
+TEST_F (InteractionTest, ListenButtonStartsAndStopsTheAnalysisAndASourceButtonClearsIt)
+{
+    clickIn (zvui::listenButtonBounds());
+    EXPECT_TRUE (content.listening);
+    clickIn (zvui::listenButtonBounds());
+    EXPECT_FALSE (content.listening);
+
+    content.analysisDone = true;
+    content.problems.push_back ({ 2500.0f, "RESONANCIA", "-3 dB", 2 });
+    clickIn (zvui::topBarButtonBounds (1));
+    EXPECT_FALSE (content.analysisDone);
+    EXPECT_TRUE (content.problems.empty());
+}
+
 //==============================================================================
 TEST_F (InteractionTest, DoubleClickResetsKnobsCrossoversAndGainsOnly)
 {
@@ -452,6 +492,13 @@ TEST_F (InteractionTest, WhereUndoTransactionsStartAndWhereNot)
         { "amount +",              [&] { clickIn (zvui::amountUpBounds()); },                        true },
         { "double-click reset",    [&] { content.mouseDoubleClick (event (knobCentre (200), {}, 2)); }, true },
         { "source button",         [&] { clickIn (zvui::topBarButtonBounds (3)); },                  true },
+        { "slot B while A is lit", [&] { clickIn (zvui::slotBButtonBounds()); },                  true },
+        { "slot B while B is lit", [&] { clickIn (zvui::slotBButtonBounds()); },                  false },
+        { "slot A while B is lit", [&] { clickIn (zvui::slotAButtonBounds()); },                  true },
+        { "slot A while A is lit", [&] { clickIn (zvui::slotAButtonBounds()); },                  false },
+        { "copy to the other slot", [&] { clickIn (zvui::copySlotButtonBounds()); },              false },
+        { "listen start",          [&] { clickIn (zvui::listenButtonBounds()); },                  false },
+        { "listen stop",           [&] { clickIn (zvui::listenButtonBounds()); },                  false },
         { "wheel",                 [&] { wheel (knobCentre (200), 1.0f); },                        false },
         { "band header",           [&] { clickIn (zvui::bandHeaderBounds (2)); },                    false },
         { "band area",             [&] { click ({ zvui::freqToX (60.0f), 300.0f }); },             false },
