@@ -62,3 +62,26 @@ namespace juce
 }
 
 #endif
+
+//==============================================================================
+// MessageBoxOptions::makeOptionsOk of JUCE 8: an icon, a title, a message and
+// one button, optionally associated with a component.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zvcompat
+{
+    inline juce::MessageBoxOptions makeOptionsOk (juce::MessageBoxIconType iconType, const juce::String& title,
+                                                  const juce::String& message, const juce::String& buttonText = {},
+                                                  juce::Component* associatedComponent = nullptr)
+    {
+       #if JUCE_MAJOR_VERSION < 8
+        return juce::MessageBoxOptions().withIconType (iconType)
+                                        .withTitle (title)
+                                        .withMessage (message)
+                                        .withButton (buttonText.isEmpty() ? juce::String ("OK") : buttonText)
+                                        .withAssociatedComponent (associatedComponent);
+       #else
+        return juce::MessageBoxOptions::makeOptionsOk (iconType, title, message, buttonText, associatedComponent);
+       #endif
+    }
+}

@@ -3,6 +3,7 @@
 #include "ParameterLayout.h"
 #include "PresetManager.h"
 #include "SourceDefaults.h"
+#include "ZorvaneEditor.h"
 
 #include <cmath>
 
@@ -446,7 +447,7 @@ juce::AudioProcessorParameter* ZorvaneProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* ZorvaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ZorvaneEditor (*this);
 }
 
 bool ZorvaneProcessor::hasEditor() const { return true; }

@@ -3,6 +3,25 @@
 
 #include <cstdlib>
 
+#if JUCE_LINUX
+ #include <dlfcn.h>
+
+// What a desktop host does before any window opens: Xlib thread support, and an
+// X error handler that carries on (Xlib's default one ends the process on the
+// first error, such as an atom that no window manager has created under Xvfb).
+static void prepareX11()
+{
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+    {
+        using ErrorHandler = int (*) (void*, void*);
+        if (auto initThreads = reinterpret_cast<int (*)()> (dlsym (x11, "XInitThreads")))
+            initThreads();
+        if (auto setErrorHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (x11, "XSetErrorHandler")))
+            setErrorHandler ([] (void*, void*) { return 0; });
+    }
+}
+#endif
+
 // Runs every test with the JUCE message system up and HOME pointed at a
 // private temporary folder, so nothing is written into a real user's Documents.
 int main (int argc, char** argv)
@@ -12,6 +31,10 @@ int main (int argc, char** argv)
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
+
+   #if JUCE_LINUX
+    prepareX11();
+   #endif
 
     int result = 0;
     {
