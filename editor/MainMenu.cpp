@@ -1,6 +1,7 @@
 #include "MainMenu.h"
 
 #include "Content.h"
+#include "Geometry.h"
 #include "Settings.h"
 #include "ZorvaneEditor.h"
 #include "ZorvaneProcessor.h"
@@ -17,9 +18,6 @@ namespace
     };
 
     constexpr int sizePercentages[] = { 60, 70, 80, 90, 100, 115 };
-
-    // The three-dots button, design coordinates.
-    const juce::Rectangle<int> menuButtonArea { 1388, 25, 34, 34 };
 
     void showAboutBox (zvui::Content& content)
     {
@@ -64,7 +62,10 @@ std::function<void (int)> makeMainMenuCallback (zvui::Content& content)
 
 void showMainMenu (zvui::Content& content)
 {
-    const auto options = juce::PopupMenu::Options().withTargetScreenArea (content.localAreaToGlobal (menuButtonArea));
+    // The button's design rectangle through the content's transform, so the menu
+    // opens at the button at any window scale.
+    const auto buttonArea = zvui::mainMenuButtonBounds().toNearestInt();
+    const auto options = juce::PopupMenu::Options().withTargetScreenArea (content.localAreaToGlobal (buttonArea));
     buildMainMenu().showMenuAsync (options, makeMainMenuCallback (content));
 }
 
