@@ -26,8 +26,9 @@ namespace zvtest
             if (const char* old = std::getenv ("HOME"))
                 previousHome = juce::String (juce::CharPointer_UTF8 (old));
 
+            // A unique name: test programs run in parallel.
             folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("zorvane-editor-home", "", false);
+                         .getChildFile ("zorvane-editor-home-" + juce::Uuid().toString());
             folder.createDirectory();
             setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         }

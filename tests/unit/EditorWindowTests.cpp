@@ -349,13 +349,14 @@ TEST (EditorWindow, TimerRunsAt30HzAndHandsTheContentTheClampedTime)
     editor.timerCallback();
     EXPECT_DOUBLE_EQ (content.elapsedSeconds, 0.1);
 
-    // The tick time is the time since the previous tick, read once per tick.
+    // Each tick stores the clock it read, so the next one measures from there.
     const auto before = ZorvaneEditor::clockSeconds();
     editor.timerCallback();
     const auto after = ZorvaneEditor::clockSeconds();
     EXPECT_GE (editor.lastTickSeconds, before);
     EXPECT_LE (editor.lastTickSeconds, after);
-    EXPECT_DOUBLE_EQ (content.elapsedSeconds, 0.1);   // the previous tick stored a time in the future
+    EXPECT_GE (content.elapsedSeconds, 0.1);
+    EXPECT_LE (content.elapsedSeconds, 0.1 + (after - before) + 0.01);
 
     // The running timer ticks the content on its own.
     const auto elapsed = content.elapsedSeconds;
@@ -691,18 +692,23 @@ TEST (MainMenu, OpensAtTheMenuButtonAtAnyScale)
         editor.addToDesktop (0);
         editor.setVisible (true);
         editor.toFront (true);   // the menu closes itself while no window of the process is active
-        runMessageLoop (100);
+        for (int i = 0; i < 100 && ! juce::Process::isForegroundProcess(); ++i)
+            runMessageLoop (20);
+        ASSERT_TRUE (juce::Process::isForegroundProcess());
 
         const auto s = percent / 100.0f;
         const juce::Rectangle<float> button (50 + 1388 * s, 60 + 25 * s, 34 * s, 34 * s);
 
         showMainMenu (*editor.content);
-        runMessageLoop (200);
 
         juce::Component* menuWindow = nullptr;
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &editor && c->isShowing())
-                menuWindow = c;
+        for (int attempt = 0; attempt < 100 && menuWindow == nullptr; ++attempt)
+        {
+            runMessageLoop (20);
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &editor && c->isShowing())
+                    menuWindow = c;
+        }
         ASSERT_NE (menuWindow, nullptr);
 
         // Left-aligned with the button, just below it.
