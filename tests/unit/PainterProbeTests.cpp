@@ -1,0 +1,500 @@
+// Pixel probes of the section painters, rendered headlessly at 100 %: the colours
+// each section shows for its states (fresh, bypass with delta, EQ DIN, sidechain
+// missing, hover and drag).
+
+#include "BandStripPainter.h"
+#include "Content.h"
+#include "Geometry.h"
+#include "Palette.h"
+#include "ZorvaneProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+    using Painter = void (zvui::Content::*) (juce::Graphics&);
+
+    const juce::Colour background { 0xff000000 };
+
+    bool near (juce::Colour a, juce::Colour b, int tolerance)
+    {
+        return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
+            && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
+            && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
+    }
+
+    std::string hex (juce::Colour c) { return c.toDisplayString (true).toStdString(); }
+
+    // A processor with a content on it; painters draw into a black 1440 x 900 image.
+    struct PainterProbe : ::testing::Test
+    {
+        void set (const juce::String& id, float plain) { processor.setPlainValueById (id, plain); }
+
+        juce::Image render (std::initializer_list<Painter> painters)
+        {
+            juce::Image image (juce::Image::RGB, 1440, 900, true);
+            juce::Graphics g (image);
+            g.fillAll (background);
+
+            for (auto painter : painters)
+                (content.*painter) (g);
+
+            // ZORVANE_PROBE_PNG_DIR=folder keeps every probe image for a look by eye.
+            if (const auto* folder = std::getenv ("ZORVANE_PROBE_PNG_DIR"))
+            {
+                const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+                const auto file = juce::File (folder).getChildFile (juce::String (info->name()) + "-"
+                                                                    + juce::String (renders++) + ".png");
+                juce::FileOutputStream out (file);
+                if (out.openedOk())
+                {
+                    out.setPosition (0);
+                    out.truncate();
+                    juce::PNGImageFormat().writeImageToStream (image, out);
+                }
+            }
+
+            return image;
+        }
+
+        juce::Image renderBandStrip()      { return render ({ &zvui::Content::paintBandStrip }); }
+        juce::Image renderOutputSection()  { return render ({ &zvui::Content::paintOutputSection }); }
+        juce::Image renderSpectrum()       { return render ({ &zvui::Content::paintSpectrumDisplay }); }
+        juce::Image renderTopBar()         { return render ({ &zvui::Content::paintTopBar }); }
+
+        static juce::Colour at (const juce::Image& image, float x, float y)
+        {
+            return image.getPixelAt ((int) x, (int) y);
+        }
+
+        // Pixels in the area within the tolerance of the colour.
+        static int count (const juce::Image& image, juce::Rectangle<float> area, juce::Colour colour, int tolerance = 6)
+        {
+            int n = 0;
+            const auto r = area.getSmallestIntegerContainer().getIntersection (image.getBounds());
+
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                for (int x = r.getX(); x < r.getRight(); ++x)
+                    if (near (image.getPixelAt (x, y), colour, tolerance))
+                        ++n;
+
+            return n;
+        }
+
+        // Pixels in the area clearly brighter than the black background.
+        static int lit (const juce::Image& image, juce::Rectangle<float> area)
+        {
+            int n = 0;
+            const auto r = area.getSmallestIntegerContainer().getIntersection (image.getBounds());
+
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                for (int x = r.getX(); x < r.getRight(); ++x)
+                    if (image.getPixelAt (x, y).getBrightness() > 0.25f)
+                        ++n;
+
+            return n;
+        }
+
+        ZorvaneProcessor processor;
+        zvui::Content content { processor };
+        int renders = 0;
+    };
+
+    // A probe point on the left edge of a toggle's 1 px outline, halfway down.
+    juce::Point<float> outlineProbe (juce::Rectangle<float> bounds)
+    {
+        return { bounds.getX(), bounds.getCentreY() };
+    }
+
+    // A probe point inside a fill, clear of the centred label.
+    juce::Point<float> fillProbe (juce::Rectangle<float> bounds)
+    {
+        return { bounds.getX() + 5.0f, bounds.getY() + 5.0f };
+    }
+}
+
+//==============================================================================
+TEST (KnobArc, HighlightedBandColoursAreTheBrighterForms)
+{
+    const juce::uint32 expected[4] = { 0xff9080ff, 0xffb559f9, 0xffdc74e7, 0xffff77b8 };
+
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ (zvui::Palette::bandColours[b].brighter (0.3f).getARGB(), expected[b]) << b;
+
+    EXPECT_EQ (zvui::Palette::controlOutline.brighter (0.4f).getARGB(), 0xff726e77u);
+    EXPECT_EQ (zvui::Palette::controlOutline.brighter (0.5f).getARGB(), 0xff7b7880u);
+}
+
+TEST (KnobArc, SweepsFromTheStartOrFromTheTopWhenBipolar)
+{
+    const auto draw = [] (float value, bool bipolar)
+    {
+        juce::Image image (juce::Image::RGB, 100, 100, true);
+        juce::Graphics g (image);
+        zvui::drawKnobArc (g, { 50.0f, 50.0f }, 40.0f, value, juce::Colours::white, bipolar, 2.2f);
+        return image;
+    };
+
+    const auto lit = [] (const juce::Image& image, float angle)
+    {
+        // A point on the arc at this angle (0 = up, clockwise).
+        const auto x = 50.0f + 40.0f * std::sin (angle), y = 50.0f - 40.0f * std::cos (angle);
+        return image.getPixelAt ((int) x, (int) y).getBrightness() > 0.8f;
+    };
+
+    const auto nothing = [] (const juce::Image& image)
+    {
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.0f)
+                    return false;
+        return true;
+    };
+
+    // At the arc's start nothing shows: 0 for a plain knob, 0.5 for a bipolar one.
+    EXPECT_TRUE (nothing (draw (0.0f, false)));
+    EXPECT_TRUE (nothing (draw (0.5f, true)));
+
+    // A full plain arc reaches both ends; a bipolar one above the centre runs
+    // clockwise from the top, below it anticlockwise.
+    const auto full = draw (1.0f, false);
+    EXPECT_TRUE (lit (full, -2.2f));
+    EXPECT_TRUE (lit (full, 2.2f));
+
+    const auto up = draw (0.75f, true);
+    EXPECT_TRUE (lit (up, 0.6f));
+    EXPECT_FALSE (lit (up, -0.6f));
+
+    const auto down = draw (0.25f, true);
+    EXPECT_TRUE (lit (down, -0.6f));
+    EXPECT_FALSE (lit (down, 0.6f));
+
+    // Values beyond 0..1 are clamped to the ends.
+    EXPECT_FALSE (lit (draw (-1.0f, false), -2.2f));
+}
+
+TEST (KnobArc, GlowKeepsAlpha40WhateverTheColour)
+{
+    // Outside the line but inside the glow (2.5 wider) the colour is
+    // white at 0x40 over black, even for a colour that is itself translucent.
+    for (auto colour : { juce::Colour (0xffffffff), juce::Colour (0x80ffffff) })
+    {
+        juce::Image image (juce::Image::RGB, 100, 100, true);
+        juce::Graphics g (image);
+        zvui::drawKnobArc (g, { 50.0f, 50.0f }, 30.0f, 1.0f, colour, false, 2.0f);
+
+        // The arc passes through (50, 20) at the top: the line covers y 19..21, the
+        // glow 17.75..22.25, so the pixel row 18 is glow only.
+        const auto glow = image.getPixelAt (50, 18);
+        EXPECT_NEAR ((int) glow.getRed(), 0x40, 3) << hex (glow);
+    }
+}
+
+//==============================================================================
+TEST_F (PainterProbe, FreshBandStripShowsTheSelectedFrameModesAndUnlitToggles)
+{
+    const auto image = renderBandStrip();
+
+    // Band 1 (the second) is selected at start: only its column carries the frame.
+    for (int b = 0; b < 4; ++b)
+    {
+        const auto column = zvui::bandColumnBounds (b);
+        const auto frame = lit (image, { column.getX(), 600.0f, 2.0f, 100.0f });
+        if (b == content.selectedBand)
+            EXPECT_GT (frame, 50) << b;
+        else
+            EXPECT_EQ (frame, 0) << b;
+    }
+
+    // Unlit toggles: trough fill, outline 0xff2c2833.
+    const auto toggle = zvui::bandToggleBounds (0, 0);
+    EXPECT_EQ (at (image, fillProbe (toggle).x, fillProbe (toggle).y).getARGB(), 0xff121115u);
+    EXPECT_EQ (at (image, outlineProbe (toggle).x, outlineProbe (toggle).y).getARGB(), 0xff2c2833u);
+
+    // The lit mode button of each band carries the "on" pill fill.
+    for (int b = 0; b < 4; ++b)
+    {
+        const auto mode = (int) content.bandValue (b, "mode");
+        const auto button = zvui::bandModeButtonBounds (b, mode);
+        EXPECT_TRUE (near (at (image, button.getX() + 3.0f, button.getBottom() - 4.0f), zvui::Palette::controlOutline, 2)) << b;
+    }
+
+    // Tracks are drawn; with no audio the level bar is empty (levels start at -100 dB).
+    const auto barsLeft = zvui::bandColumnBounds (0).getX() + 48.0f;
+    EXPECT_EQ (at (image, barsLeft + 20.0f, 746.0f).getARGB(), 0xff121115u);
+    EXPECT_EQ (at (image, barsLeft + 20.0f, 772.0f).getARGB(), 0xff121115u);
+
+    // No band listens to the sidechain: no warning.
+    EXPECT_EQ (count (image, { 30.0f, 784.0f, 900.0f, 12.0f }, zvui::Palette::caution, 40), 0);
+}
+
+TEST_F (PainterProbe, LitToggleColoursAndSidechainWarning)
+{
+    set ("b1_solo", 1.0f);
+    set ("b1_mute", 1.0f);
+    set ("b1_sc", 1.0f);
+    set ("b3_sc", 1.0f);
+    content.hoverCode = zvui::HitCode::bandToggle (0, 1);   // lit buttons ignore the pointer
+    const auto image = renderBandStrip();
+
+    const auto solo = zvui::bandToggleBounds (0, 0), mute = zvui::bandToggleBounds (0, 1), sc = zvui::bandToggleBounds (0, 2);
+    EXPECT_EQ (at (image, fillProbe (solo).x, fillProbe (solo).y).getARGB(), 0xfff4f4f6u);
+    EXPECT_EQ (at (image, fillProbe (mute).x, fillProbe (mute).y).getARGB(), 0xffff5a6eu);
+    EXPECT_EQ (at (image, fillProbe (sc).x, fillProbe (sc).y).getARGB(), 0xfff4f4f6u);
+    // No outline on a lit button: the pixel just inside its edge is the fill.
+    EXPECT_EQ (at (image, std::floor (mute.getX()) + 1.0f, mute.getCentreY()).getARGB(), 0xffff5a6eu);
+    // Dark label on a lit button.
+    EXPECT_GT (count (image, mute.reduced (12.0f, 8.0f), zvui::Palette::trough, 120), 5);
+
+    // The sidechain warning shows in every band with SC on while no sidechain arrives.
+    const auto warning = [&] (const juce::Image& img, int band)
+    {
+        return count (img, { zvui::bandColumnBounds (band).getX() + 10.0f, 784.0f, 195.5f, 12.0f }, zvui::Palette::caution, 70);
+    };
+    EXPECT_GT (warning (image, 0), 3);
+    EXPECT_EQ (warning (image, 1), 0);
+    EXPECT_GT (warning (image, 2), 3);
+
+    processor.sidechainActive = true;
+    const auto connected = renderBandStrip();
+    EXPECT_EQ (warning (connected, 0), 0);
+    EXPECT_EQ (warning (connected, 2), 0);
+}
+
+TEST_F (PainterProbe, HoveredToggleAndKnobAndDraggedKnobLooks)
+{
+    // Hovered unlit toggle: brighter outline.
+    content.hoverCode = zvui::HitCode::bandToggle (2, 0);
+    auto image = renderBandStrip();
+    const auto toggle = zvui::bandToggleBounds (2, 0);
+    EXPECT_EQ (at (image, outlineProbe (toggle).x, outlineProbe (toggle).y).getARGB(), 0xff726e77u);
+
+    // A full-scale knob arc in the band colour, then highlighted under the pointer
+    // and while dragged with the pointer elsewhere. The arc's 9 o'clock point of
+    // the ratio knob (k = 1) is lit for any value above a third.
+    set ("b1_ratio", 20.0f);
+    const auto centre = zvui::bandKnobCentre (0, 1);
+    const juce::Point<float> onArc (centre.x - 22.0f, centre.y);
+
+    content.hoverCode = -1;
+    image = renderBandStrip();
+    EXPECT_TRUE (near (at (image, onArc.x, onArc.y), zvui::Palette::bandColours[0], 30)) << hex (at (image, onArc.x, onArc.y));
+
+    content.hoverCode = zvui::HitCode::bandKnob (0, 1);
+    image = renderBandStrip();
+    EXPECT_TRUE (near (at (image, onArc.x, onArc.y), juce::Colour (0xff9080ff), 30)) << hex (at (image, onArc.x, onArc.y));
+
+    content.hoverCode = zvui::HitCode::bandToggle (3, 1);
+    content.dragCode = zvui::HitCode::bandKnob (0, 1);
+    image = renderBandStrip();
+    EXPECT_TRUE (near (at (image, onArc.x, onArc.y), juce::Colour (0xff9080ff), 30)) << hex (at (image, onArc.x, onArc.y));
+}
+
+TEST_F (PainterProbe, GainReductionAndLevelBars)
+{
+    set ("b1_range", 12.0f);
+    content.shownBandGainReduction[0] = 6.0f;     // half the range: half the track from the right
+    content.shownBandGainReduction[1] = 40.0f;    // beyond the range: the whole track
+    processor.meters.bandLevelDb[0] = -30.0f;      // half the level track
+    processor.meters.bandLevelDb[1] = 3.0f;
+    const auto image = renderBandStrip();
+
+    const auto x0 = zvui::bandColumnBounds (0).getX() + 48.0f;
+    EXPECT_EQ (at (image, x0 + 90.0f, 772.0f).getARGB(), zvui::Palette::bandColours[0].getARGB());
+    EXPECT_EQ (at (image, x0 + 10.0f, 772.0f).getARGB(), 0xff121115u);
+
+    const auto x1 = zvui::bandColumnBounds (1).getX() + 48.0f;
+    EXPECT_EQ (at (image, x1 + 2.0f, 772.0f).getARGB(), zvui::Palette::bandColours[1].getARGB());
+
+    // Level bar 0xb2f4f4f6 over the trough.
+    const auto levelLit = juce::Colour (0xff121115).overlaidWith (juce::Colour (0xb2f4f4f6));
+    EXPECT_TRUE (near (at (image, x0 + 60.0f, 746.0f), levelLit, 3)) << hex (at (image, x0 + 60.0f, 746.0f));
+    EXPECT_EQ (at (image, x0 + 100.0f, 746.0f).getARGB(), 0xff121115u);
+    EXPECT_TRUE (near (at (image, x1 + 156.0f, 746.0f), levelLit, 3));
+}
+
+//==============================================================================
+TEST_F (PainterProbe, EqDinBandShowsNoThresholdLineButKeepsItsReductionZone)
+{
+    set ("b2_mode", 2.0f);
+    set ("b3_mode", 0.0f);
+    content.shownBandGainReduction[1] = 6.0f;
+    content.shownBandGainReduction[2] = 6.0f;
+
+    const auto image = renderSpectrum();
+    const auto edges = zvui::bandEdges (content);
+
+    for (int b : { 1, 2 })
+    {
+        const auto xL = zvui::freqToX (edges[(size_t) b]) + 2.0f, xR = zvui::freqToX (edges[(size_t) b + 1]) - 2.0f;
+        const auto y = zvui::thresholdLineY (content, b);
+        // The dashed line: light pixels along its row, away from the handle and plates.
+        const auto dashes = lit (image, { xL + 10.0f, y - 1.5f, (xR - xL) * 0.3f, 3.0f });
+        if (b == 1)
+            EXPECT_EQ (dashes, 0);
+        else
+            EXPECT_GT (dashes, 5);
+
+        // Zone: 6 dB x 7 = 42 units hanging from the top, pink at alpha 0x8c there.
+        EXPECT_TRUE (near (at (image, xL + 20.0f, 92.0f), background.overlaidWith (juce::Colour (0x8cff2e7e)), 6))
+            << b << " " << hex (at (image, xL + 20.0f, 92.0f));
+    }
+
+    // The EQ DIN pill of the band strip is lit.
+    const auto strip = renderBandStrip();
+    const auto eq = zvui::bandModeButtonBounds (1, 2);
+    EXPECT_TRUE (near (at (strip, eq.getX() + 3.0f, eq.getBottom() - 4.0f), zvui::Palette::controlOutline, 2));
+}
+
+TEST_F (PainterProbe, BypassAndDeltaShowBothNoticesAndHideTheOutputLine)
+{
+    content.inputSpectrum.assign (541, -120.0f);    // under the floor: no visible area
+    content.outputSpectrum.assign (541, -80.0f);     // a flat line at y 347, clear of curve and grid
+    const auto lineY = zvui::levelToY (-80.0f);
+    const juce::Rectangle<float> lineProbe (150.0f, lineY - 2.0f, 40.0f, 4.0f);
+
+    auto image = renderSpectrum();
+    EXPECT_GT (lit (image, lineProbe), 40);
+    EXPECT_EQ (count (image, { 134.0f, 292.0f, 1080.0f, 30.0f }, zvui::Palette::warning, 40), 0);
+
+    set ("bypass", 1.0f);
+    set ("delta", 1.0f);
+    image = renderSpectrum();
+
+    EXPECT_EQ (lit (image, lineProbe), 0);
+    const auto bypassText = count (image, { 134.0f, 292.0f, 1080.0f, 30.0f }, background.overlaidWith (juce::Colour (0xd9ff5a6e)), 40);
+    const auto deltaText = count (image, { 134.0f, 322.0f, 1080.0f, 20.0f }, zvui::Palette::accentLight, 40);
+    EXPECT_GT (bypassText, 30);
+    EXPECT_GT (deltaText, 30);
+
+    // The top bar's power icon turns to the warning colour, even under the pointer.
+    content.hoverCode = zvui::HitCode::Bypass;
+    const auto bar = renderTopBar();
+    EXPECT_GT (count (bar, zvui::bypassButtonBounds(), zvui::Palette::warning, 20), 10);
+    EXPECT_EQ (count (bar, zvui::bypassButtonBounds(), zvui::Palette::textPrimary, 20), 0);
+}
+
+TEST_F (PainterProbe, FlatResponseAndHandleLooks)
+{
+    // Neutral bands: the response curve lies on the 0 dB line (y 242) everywhere.
+    for (int b = 0; b < 4; ++b)
+    {
+        set (bandParamID (b, "gain"), 0.0f);
+        set (bandParamID (b, "mute"), 0.0f);
+    }
+
+    content.hoverCode = zvui::HitCode::crossover (0);
+    content.dragCode = zvui::HitCode::bandGainHandle (3);
+    const auto image = renderSpectrum();
+
+    EXPECT_EQ (at (image, 300.0f, 242.0f).getARGB(), 0xfff4f4f6u);
+    EXPECT_EQ (at (image, 1000.0f, 241.0f).getARGB(), 0xfff4f4f6u);
+
+    // The active crossover line is fully bright, the others at alpha 0xbf.
+    const auto edges = zvui::bandEdges (content);
+    const auto probeLine = [&] (int k) { return at (image, std::floor (zvui::freqToX (edges[(size_t) k + 1])), 300.0f); };
+    EXPECT_GT (probeLine (0).getBrightness(), probeLine (1).getBrightness());
+
+    // The dragged gain handle has its band-coloured halo; the others have none.
+    const auto halo = [&] (int b)
+    {
+        const auto c = zvui::bandGainHandleCentre (content, edges, b);
+        return at (image, c.x, c.y - 8.0f - 3.0f);   // between the disc (r 8) and the halo's edge (r + 5)
+    };
+    EXPECT_TRUE (near (halo (3), background.overlaidWith (juce::Colour (0x59ff4fa3)), 4)) << hex (halo (3));
+    EXPECT_FALSE (near (halo (2), zvui::Palette::bandColours[2], 120));
+}
+
+//==============================================================================
+TEST_F (PainterProbe, OutputTogglesSelectorsAndAmountButtons)
+{
+    set ("tp", 1.0f);
+    set ("dither", 0.0f);
+    content.hoverCode = zvui::HitCode::AmountUp;
+    auto image = renderOutputSection();
+
+    const auto tp = zvui::outputToggleBounds (0), dither = zvui::outputToggleBounds (3);
+    EXPECT_EQ (at (image, fillProbe (tp).x, fillProbe (tp).y).getARGB(), 0xffa028f8u);
+    // Glow 3 units around a lit toggle: 0x59a028f8 over black.
+    EXPECT_TRUE (near (at (image, tp.getCentreX(), tp.getY() - 1.5f), background.overlaidWith (juce::Colour (0x59a028f8)), 4))
+        << hex (at (image, tp.getCentreX(), tp.getY() - 1.5f));
+    EXPECT_EQ (at (image, fillProbe (dither).x, fillProbe (dither).y).getARGB(), 0xff121115u);
+    EXPECT_EQ (at (image, outlineProbe (dither).x, outlineProbe (dither).y).getARGB(), 0xff2c2833u);
+
+    // The hovered + button gets the brighter outline, the - button keeps its own.
+    const auto up = zvui::amountUpBounds(), down = zvui::amountDownBounds();
+    EXPECT_EQ (at (image, up.getX(), up.getCentreY()).getARGB(), 0xff7b7880u);
+    EXPECT_EQ (at (image, down.getX(), down.getCentreY()).getARGB(), 0xff3a3541u);
+    EXPECT_EQ (at (image, fillProbe (down).x, fillProbe (down).y).getARGB(), 0xff17151bu);
+
+    // Exactly one option of each selector is lit.
+    for (int s = 0; s < 3; ++s)
+    {
+        int lit = 0;
+        for (int o = 0; o < 3; ++o)
+        {
+            const auto option = zvui::outputSelectorOptionBounds (s, o);
+            lit += near (at (image, option.getX() + 3.0f, option.getBottom() - 4.0f), zvui::Palette::controlOutline, 2) ? 1 : 0;
+        }
+        EXPECT_EQ (lit, 1) << s;
+    }
+
+    // Hovered unlit toggle: brighter outline; a hovered lit toggle keeps its violet.
+    content.hoverCode = zvui::HitCode::outputToggle (3);
+    image = renderOutputSection();
+    EXPECT_EQ (at (image, outlineProbe (dither).x, outlineProbe (dither).y).getARGB(), 0xff726e77u);
+    content.hoverCode = zvui::HitCode::outputToggle (0);
+    image = renderOutputSection();
+    EXPECT_EQ (at (image, outlineProbe (tp).x + 1.0f, outlineProbe (tp).y).getARGB(), 0xffa028f8u);
+}
+
+TEST_F (PainterProbe, SmallKnobArcTurnsBrightUnderThePointerAndLimiterReadoutNeedsTp)
+{
+    set ("mix", 100.0f);
+    const juce::Point<float> onArc (1012.0f - 30.0f, 660.0f);   // 9 o'clock of the mix knob
+
+    auto image = renderOutputSection();
+    EXPECT_TRUE (near (at (image, onArc.x, onArc.y), zvui::Palette::accentLight, 30)) << hex (at (image, onArc.x, onArc.y));
+
+    content.dragCode = zvui::HitCode::MixKnob;
+    image = renderOutputSection();
+    EXPECT_TRUE (near (at (image, onArc.x, onArc.y), zvui::Palette::textPrimary, 30)) << hex (at (image, onArc.x, onArc.y));
+
+    const juce::Rectangle<float> readout (1100.0f, 724.0f, 150.0f, 12.0f);
+    processor.meters.limiterGainReductionDb = 2.44f;
+    set ("tp", 0.0f);
+    EXPECT_EQ (count (renderOutputSection(), readout, zvui::Palette::accentPink, 40), 0);
+    set ("tp", 1.0f);
+    EXPECT_GT (count (renderOutputSection(), readout, zvui::Palette::accentPink, 40), 10);
+}
+
+//==============================================================================
+TEST_F (PainterProbe, TopBarLitSourceAndUndoAvailability)
+{
+    set ("source", 2.0f);
+    content.hoverCode = zvui::HitCode::source (2);   // the lit button keeps its look
+    auto image = renderTopBar();
+
+    const auto lit = zvui::topBarButtonBounds (2);
+    EXPECT_EQ (at (image, lit.getX() + 10.0f, 55.0f).getARGB(), 0xffa028f8u);   // underline
+    EXPECT_EQ (at (image, lit.getX() + 10.0f, 30.0f).getARGB(), 0xff2a2631u);   // fill
+    const auto unlit = zvui::topBarButtonBounds (0);
+    EXPECT_EQ (at (image, unlit.getX() + 10.0f, 30.0f).getARGB(), background.getARGB());
+
+    // Nothing to undo: undo shows textDim even under the pointer.
+    processor.undoManager.clearUndoHistory();
+    content.hoverCode = zvui::HitCode::Undo;
+    image = renderTopBar();
+    EXPECT_GT (count (image, zvui::undoButtonBounds(), zvui::Palette::textDim, 12), 5);
+    EXPECT_EQ (count (image, zvui::undoButtonBounds(), zvui::Palette::textCaption, 12), 0);
+
+    // Idle listen button: dark fill 0xff1d1622.
+    const auto listen = zvui::listenButtonBounds();
+    EXPECT_EQ (at (image, listen.getRight() - 8.0f, listen.getY() + 5.0f).getARGB(), 0xff1d1622u);
+    content.listening = true;
+    image = renderTopBar();
+    EXPECT_EQ (at (image, listen.getRight() - 8.0f, listen.getY() + 5.0f).getARGB(), 0xffa028f8u);
+}
