@@ -41,6 +41,11 @@ namespace zvui
         drawLabel (g, "+1", { 1370.0f, 280.0f, 30.0f, 10.0f }, scaleFont, Palette::textDim,
                    juce::Justification::centredRight, 0.0f);
 
+        // Analysis console: lit while listening or while problems are shown.
+        g.setColour (listening || ! problems.empty() ? Palette::accentLight : Palette::textCaption);
+        g.setFont (mono (*this, 10.5f));
+        g.drawMultiLineText (getListenConsoleText(), 1236, 346, 168, juce::Justification::left, 0.0f);
+
         if (isOn (*this, "gainmatch"))
             drawLabel (g, gainMatchText (load (meters.gainMatchDb)), { 1236.0f, 434.0f, 168.0f, 12.0f }, mono (*this, 9.0f),
                        Palette::textMuted, left, 0.0f);

@@ -498,3 +498,44 @@ TEST_F (PainterProbe, TopBarLitSourceAndUndoAvailability)
     image = renderTopBar();
     EXPECT_EQ (at (image, listen.getRight() - 8.0f, listen.getY() + 5.0f).getARGB(), 0xffa028f8u);
 }
+
+//==============================================================================
+TEST_F (PainterProbe, LoudnessPanelStartValuesAndWarningColours)
+{
+    const auto panel = [this] { return render ({ &zvui::Content::paintLoudnessPanel }); };
+
+    // At start: correlation 1 fills the track's right half; true peak "--" in textPrimary.
+    auto image = panel();
+    EXPECT_EQ (at (image, 1399.0f, 270.0f).getARGB(), 0xfff4f4f6u);
+    EXPECT_EQ (at (image, 1300.0f, 270.0f).getARGB(), 0xff1f1c24u);
+    EXPECT_EQ (count (image, { 1317.0f, 265.0f, 2.0f, 3.0f }, background, 0), 0);   // the centre tick above the track
+    EXPECT_EQ (count (image, { 1234.0f, 206.0f, 76.0f, 20.0f }, zvui::Palette::warning, 60), 0);
+    EXPECT_GT (count (image, { 1234.0f, 206.0f, 76.0f, 20.0f }, zvui::Palette::textPrimary, 60), 5);
+
+    // Negative correlation: a red bar to the left; true peak over -0.05 dB in warning red.
+    processor.meters.correlation = -1.0f;
+    processor.meters.truePeakDb = -0.04f;
+    image = panel();
+    EXPECT_EQ (at (image, 1237.0f, 270.0f).getARGB(), 0xffff5a6eu);
+    EXPECT_EQ (at (image, 1330.0f, 270.0f).getARGB(), 0xff1f1c24u);
+    EXPECT_GT (count (image, { 1234.0f, 206.0f, 76.0f, 20.0f }, zvui::Palette::warning, 60), 5);
+
+    // Gain-match line only while "gainmatch" is on.
+    const juce::Rectangle<float> gainMatch (1236.0f, 434.0f, 168.0f, 12.0f);
+    set ("gainmatch", 0.0f);
+    EXPECT_EQ (lit (panel(), gainMatch), 0);
+    set ("gainmatch", 1.0f);
+    EXPECT_GT (lit (panel(), gainMatch), 10);
+
+    // Console: textCaption when idle, accentLight while listening.
+    const juce::Rectangle<float> console (1236.0f, 330.0f, 168.0f, 100.0f);
+    content.listening = false;
+    image = panel();
+    const auto idleCaption = count (image, console, zvui::Palette::textCaption, 40);
+    const auto idleLight = count (image, console, zvui::Palette::accentLight, 40);
+    content.listening = true;
+    image = panel();
+    EXPECT_GT (idleCaption, 0);
+    EXPECT_EQ (idleLight, 0);
+    EXPECT_GT (count (image, console, zvui::Palette::accentLight, 40), 0);
+}
