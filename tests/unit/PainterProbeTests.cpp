@@ -539,3 +539,68 @@ TEST_F (PainterProbe, LoudnessPanelStartValuesAndWarningColours)
     EXPECT_EQ (idleLight, 0);
     EXPECT_GT (count (image, console, zvui::Palette::accentLight, 40), 0);
 }
+
+//==============================================================================
+TEST_F (PainterProbe, ValueBubbleFollowsTheDragThenTheHoverAndSkipsOtherCodes)
+{
+    const auto bubble = [this] { return render ({ &zvui::Content::paintValueBubble }); };
+    const auto bubbleFill = background.overlaidWith (juce::Colour (0xf2070608));
+
+    // Hovering the mix knob: the box is centred 30 above the knob's top (y 660 - 31 - 30 = 599).
+    content.hoverCode = zvui::HitCode::MixKnob;
+    auto image = bubble();
+    EXPECT_GT (lit (image, { 900.0f, 588.0f, 224.0f, 22.0f }), 20);
+    EXPECT_TRUE (near (at (image, 1012.0f, 590.0f), bubbleFill, 2));
+    EXPECT_EQ (lit (image, { 0.0f, 0.0f, 1440.0f, 560.0f }), 0);
+
+    // A drag wins over the hover: the bubble is at the dragged band threshold knob.
+    content.dragCode = zvui::HitCode::bandKnob (0, 0);
+    image = bubble();
+    const auto knob = zvui::bandKnobCentre (0, 0);
+    EXPECT_GT (lit (image, { 0.0f, knob.y - 23.0f - 41.0f, 300.0f, 22.0f }), 20);
+    EXPECT_EQ (lit (image, { 900.0f, 588.0f, 224.0f, 22.0f }), 0);
+
+    // A gain handle dragged with the pointer above the window: the box is held at the top,
+    // and at the right edge it ends at 1440.
+    content.dragCode = zvui::HitCode::bandGainHandle (3);
+    content.lastMousePosition = { 1500.0f, -50.0f };
+    image = bubble();
+    EXPECT_GT (lit (image, { 1300.0f, 0.0f, 140.0f, 22.0f }), 20);
+    EXPECT_NE (at (image, 1439.0f, 11.0f).getARGB(), background.getARGB());
+
+    // Band areas, buttons and empty space show nothing.
+    content.dragCode = -1;
+    for (int code : { zvui::HitCode::bandArea (1), zvui::HitCode::Bypass, zvui::HitCode::bandToggle (0, 0), -1 })
+    {
+        content.hoverCode = code;
+        EXPECT_EQ (lit (bubble(), { 0.0f, 0.0f, 1440.0f, 900.0f }), 0) << code;
+    }
+}
+
+TEST_F (PainterProbe, HelpLineChangesEverySixSeconds)
+{
+    const juce::Rectangle<float> line (440.0f, 868.0f, 760.0f, 16.0f);
+    const auto snapshot = [&] (double seconds)
+    {
+        content.elapsedSeconds = seconds;
+        return render ({ &zvui::Content::paintHelp }).getClippedImage (line.toNearestInt()).createCopy();
+    };
+
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    const auto first = snapshot (0.0);
+    EXPECT_TRUE (same (first, snapshot (5.9)));
+    EXPECT_FALSE (same (first, snapshot (6.0)));
+    EXPECT_FALSE (same (snapshot (6.0), snapshot (12.0)));
+    EXPECT_TRUE (same (first, snapshot (18.0)));
+
+    // The version text at the bottom right.
+    EXPECT_GT (lit (render ({ &zvui::Content::paintHelp }), { 1350.0f, 868.0f, 72.0f, 16.0f }), 10);
+}
