@@ -1,6 +1,7 @@
 #include "Content.h"
 
 #include "Geometry.h"
+#include "MainMenu.h"
 #include "ZorvaneProcessor.h"
 
 namespace zvui
@@ -217,6 +218,10 @@ namespace zvui
         else if (code == HitCode::Bypass)
         {
             toggleParameter ("bypass");
+        }
+        else if (code == HitCode::MainMenu)
+        {
+            showMainMenu (*this);
         }
         else if (code == HitCode::ResetPeaks)
         {

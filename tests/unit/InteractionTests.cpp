@@ -421,6 +421,13 @@ TEST_F (InteractionTest, ListenButtonStartsAndStopsTheAnalysisAndASourceButtonCl
     EXPECT_TRUE (content.problems.empty());
 }
 
+TEST_F (InteractionTest, MenuButtonOpensTheMainMenuWithoutAnUndoStep)
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_FALSE (startsTransaction ([&] { clickIn (zvui::mainMenuButtonBounds()); }));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
 //==============================================================================
 TEST_F (InteractionTest, DoubleClickResetsKnobsCrossoversAndGainsOnly)
 {
