@@ -83,7 +83,7 @@ juce::Typeface::Ptr typefaceFromResource (const char* resourceName)
     int size = 0;
 
     if (const auto* data = getNamedResource (resourceName, size))
-        return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        return compat::typefaceFromMemory (data, (size_t) size);
 
     return {};
 }

@@ -59,6 +59,9 @@ namespace zvui
 
         // Static layer (StaticLayer.cpp) and section painters, one file each.
         void paintStaticLayer (juce::Graphics&);
+        // First step of every paint: renders the static layer again when the
+        // physical pixel scale moved by more than 0.01, then copies it back.
+        void drawCachedStaticLayer (juce::Graphics&);
         void paintTopBar (juce::Graphics&);
         void paintSpectrumDisplay (juce::Graphics&);
         void paintLoudnessPanel (juce::Graphics&);

@@ -141,6 +141,21 @@ namespace zvui
     juce::Rectangle<float> loudnessColumnBounds();
     juce::Rectangle<float> resetPeaksBounds();     // the "TRUE PEAK" and "DINÁMICA" wells
 
+    // Meter column at the left of the upper panel: input bars grow up from
+    // meterSpanBottom, band gain-reduction bars hang from meterSpanTop.
+    inline constexpr float meterSpanTop = 114.0f;
+    inline constexpr float meterSpanBottom = 324.0f;
+    inline constexpr float inputMeterBarWidth = 7.0f;
+    inline constexpr float gainReductionBarWidth = 6.0f;
+
+    inline float inputMeterBarX (int channel) noexcept  { return 42.0f + 9.0f * (float) channel; }   // 42, 51
+    inline float gainReductionBarX (int band) noexcept  { return 80.0f + 7.5f * (float) band; }
+    inline juce::Rectangle<float> inputMeterWellBounds() noexcept          { return { 40.0f, 112.0f, 20.0f, 214.0f }; }
+    inline juce::Rectangle<float> gainReductionWellBounds() noexcept       { return { 78.0f, 112.0f, 32.0f, 214.0f }; }
+    inline juce::Rectangle<float> peakReadoutBounds() noexcept             { return { 30.0f, 340.0f, 40.0f, 12.0f }; }
+    inline juce::Rectangle<float> largestReductionReadoutBounds() noexcept { return { 74.0f, 340.0f, 40.0f, 12.0f }; }
+    inline juce::Rectangle<float> scaleLegendRowBounds (int row) noexcept  { return { 30.0f, 360.0f + 13.0f * (float) row, 84.0f, 12.0f }; }
+
     //==========================================================================
     // Axis mappings of the spectrum display.
     inline constexpr float displayLeft = 134.0f;

@@ -1,6 +1,7 @@
 #include "Toolkit.h"
 
 #include "Content.h"
+#include "Geometry.h"
 
 #include <cmath>
 
@@ -8,8 +9,8 @@ namespace zvui
 {
 namespace
 {
-    constexpr float meterTop = 114.0f;
-    constexpr float meterBottom = 324.0f;
+    constexpr float meterTop = meterSpanTop;
+    constexpr float meterBottom = meterSpanBottom;
     constexpr float meterSpan = meterBottom - meterTop;
 
     juce::Rectangle<float> floorSizes (float x, float y, float w, float h) noexcept

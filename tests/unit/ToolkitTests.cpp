@@ -531,3 +531,47 @@ TEST_F (PillButton, OnWinsOverHoverAndOffHasNoBackground)
     EXPECT_NEAR (brightest (off), brightest (hover) * 0xd9 / 255.0, 2.0);
     EXPECT_GT (brightest (hover), 200);
 }
+
+TEST (Toolkit, CharactersAFontLacksAreDrawnWithASystemFontNotAsABox)
+{
+    // Jura has no arrow; the chain caption "BANDAS → CARÁCTER" must not show the missing-glyph box.
+    zvui::Assets assets;
+    const auto font = assets.mediumFont (18.0f);
+    const auto outline = [&] (const juce::String& text)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, text, 0, 0);
+        juce::Path path;
+        glyphs.createPath (path);
+        return path;
+    };
+
+    const auto arrow = outline (zvui::utf8Text ("→"));
+    const auto box = outline (juce::String::charToString ((juce::juce_wchar) 0x10fffd));
+    EXPECT_FALSE (arrow.isEmpty());
+    EXPECT_FALSE (box.isEmpty()) << "the font's missing-glyph shape";
+    EXPECT_FALSE (arrow == box);
+    // An arrow is wider than tall; the font's box is taller than wide.
+    EXPECT_GT (arrow.getBounds().getWidth(), 1.5f * arrow.getBounds().getHeight());
+
+    // Characters the font has keep its own glyphs, advances and kerning.
+    int size = 0;
+    const auto* data = zvui::getNamedResource ("JuraMedium_ttf", size);
+    const juce::Font raw = juce::Font (juce::Typeface::createSystemTypefaceFor (data, (size_t) size)).withHeight (18.0f);
+    for (auto text : { "AV", "CARÁCTER", "LIMITADOR 0123" })
+    {
+        const auto t = zvui::utf8Text (text);
+        EXPECT_FLOAT_EQ (font.getStringWidthFloat (t), raw.getStringWidthFloat (t)) << text;
+
+        juce::GlyphArrangement rawGlyphs;
+        rawGlyphs.addLineOfText (raw, t, 0, 0);
+        juce::Path rawPath;
+        rawGlyphs.createPath (rawPath);
+        EXPECT_TRUE (outline (t) == rawPath) << text;
+    }
+
+    // A mixed run: the text around the arrow is laid out as without it.
+    EXPECT_NEAR (font.getStringWidthFloat (zvui::utf8Text ("A → B")),
+                 raw.getStringWidthFloat ("A ") + font.getStringWidthFloat (zvui::utf8Text ("→")) + raw.getStringWidthFloat (" B"),
+                 0.01f);
+}
