@@ -5,9 +5,7 @@
 void EnvelopeFollower::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    envelopeDb = -120.0f;
-    relativeEnvelopeDb = -120.0f;
-    gainReductionDb = 0.0f;
+    resetState();
     attackMs = -1.0f;
     releaseMs = -1.0f;
 }

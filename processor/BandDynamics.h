@@ -26,6 +26,18 @@ public:
     // Recomputes the coefficients when either time changed.
     void setAttackRelease (float newAttackMs, float newReleaseMs) noexcept;
 
+    // Envelopes back to -120 dB and no gain reduction; coefficients kept.
+    void resetState() noexcept
+    {
+        envelopeDb = relativeEnvelopeDb = -120.0f;
+        gainReductionDb = 0.0f;
+    }
+
+    bool isStateFinite() const noexcept
+    {
+        return std::isfinite (envelopeDb + relativeEnvelopeDb + gainReductionDb);
+    }
+
     // One follower step of a state towards a level, both in dB.
     float follow (float levelDb, float stateDb) const noexcept
     {

@@ -47,11 +47,26 @@ void MultibandCrossover::prepare (double newSampleRate)
 
     setCrossoverFrequencies (120.0f, 900.0f, 5200.0f);
 
+    resetState();
+    refreshInlineCoefficients();
+}
+
+void MultibandCrossover::resetState() noexcept
+{
     for (auto& section : inlineSections)
         for (int c = 0; c < numChannels; ++c)
             section.s1[c] = section.s2[c] = section.s3[c] = section.s4[c] = 0.0f;
+}
 
-    refreshInlineCoefficients();
+bool MultibandCrossover::isStateFinite() const noexcept
+{
+    // A sum is NaN or infinite when any term is (or when finite terms overflow,
+    // which is as much a fault here).
+    float sum = 0.0f;
+    for (const auto& section : inlineSections)
+        for (int c = 0; c < numChannels; ++c)
+            sum += (section.s1[c] + section.s2[c]) + (section.s3[c] + section.s4[c]);
+    return std::isfinite (sum);
 }
 
 void MultibandCrossover::refreshInlineCoefficients() noexcept

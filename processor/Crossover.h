@@ -30,6 +30,12 @@ public:
     // The cutoff a section is tuned to at the given rate.
     static float clampCutoff (float frequencyHz, double rate) noexcept;
 
+    // Clears the filter state of every section, keeping the tuning.
+    void resetState() noexcept;
+
+    // False when any filter state is NaN or infinite.
+    bool isStateFinite() const noexcept;
+
     std::array<juce::dsp::LinkwitzRileyFilter<float>, numSections> sections;
     float cachedF1 = -1.0f, cachedF2 = -1.0f, cachedF3 = -1.0f;
 

@@ -25,6 +25,19 @@ namespace zv
         return found != 0;
     }
 
+    // Replaces NaN and infinite samples among the first numSamples with 0;
+    // returns true when any were found.
+    inline bool silenceNonFinite (float* samples, int numSamples) noexcept
+    {
+        if (! containsNonFinite (samples, numSamples))
+            return false;
+
+        for (int i = 0; i < numSamples; ++i)
+            if (containsNonFinite (samples + i, 1))
+                samples[i] = 0.0f;
+        return true;
+    }
+
     // Replaces NaN and infinite samples of every channel with 0; returns true
     // when any were found.
     inline bool silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
@@ -33,16 +46,8 @@ namespace zv
         const int numSamples = buffer.getNumSamples();
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-        {
-            if (! containsNonFinite (buffer.getReadPointer (c), numSamples))
-                continue;
-
-            any = true;
-            auto* data = buffer.getWritePointer (c);
-            for (int i = 0; i < numSamples; ++i)
-                if (containsNonFinite (data + i, 1))
-                    data[i] = 0.0f;
-        }
+            if (containsNonFinite (buffer.getReadPointer (c), numSamples))
+                any = silenceNonFinite (buffer.getWritePointer (c), numSamples) || any;
         return any;
     }
 }

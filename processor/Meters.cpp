@@ -1,4 +1,5 @@
 #include "Meters.h"
+#include "InputGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +109,10 @@ void MeterEngine::addOutputSample (float outL, float outR,
 
     if (++scopeBlockFill >= ScopeFifo::blockSize)
     {
+        // The analyser must never be handed NaN or infinity.
+        for (auto* staged : scopeBlock)
+            zv::silenceNonFinite (staged, ScopeFifo::blockSize);
+
         fifo.writeBlock (scopeBlock[0], scopeBlock[1], ScopeFifo::blockSize);
         scopeBlockFill = 0;
     }
@@ -119,7 +124,8 @@ void MeterEngine::addOutputSample (float outL, float outR,
     if (++historySampleCount >= historyBlockSamples)
     {
         historySampleCount = 0;
-        history.push (historyMaxGainReduction, historyMaxInputLevel);
+        history.push (std::isfinite (historyMaxGainReduction) ? historyMaxGainReduction : 0.0f,
+                      std::isfinite (historyMaxInputLevel) ? historyMaxInputLevel : 0.0f);
         historyMaxGainReduction = 0.0f;
         historyMaxInputLevel = 0.0f;
     }
@@ -193,4 +199,54 @@ void MeterEngine::finishBlock (const BlockReadings& readings) noexcept
         meters.correlation.exchange ((float) juce::jlimit (-1.0, 1.0, correlationLR / std::sqrt (correlationRR * correlationLL)));
     else
         meters.correlation.exchange (1.0f);
+}
+
+bool MeterEngine::isStateFinite() const noexcept
+{
+    const double sum = shortTermMeanSquare + integratedSum + correlationLR + correlationLL + correlationRR
+                     + (double) truePeakHold + (double) plrMeanSquare + (double) plrPeakHold
+                     + (double) historyMaxGainReduction + (double) historyMaxInputLevel;
+    return std::isfinite (sum);
+}
+
+void MeterEngine::recover() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        kWeightHighPass[c].reset();
+        kWeightShelf[c].reset();
+    }
+
+    shortTermMeanSquare = 0.0;
+    integratedSum = 0.0;
+    integratedBlocks = 0;
+    truePeakHold = 0.0f;
+    plrMeanSquare = 0.0f;
+    plrPeakHold = 0.0f;
+    correlationLR = correlationLL = correlationRR = 0.0;
+    historyMaxGainReduction = 0.0f;
+    historyMaxInputLevel = 0.0f;
+    scopeBlockFill = 0;
+
+    const auto restore = [] (std::atomic<float>& value, float startValue) noexcept
+    {
+        if (! std::isfinite (value.load (std::memory_order_relaxed)))
+            value.exchange (startValue);
+    };
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        restore (meters.bandGainReductionDb[b], 0.0f);
+        restore (meters.bandLevelDb[b], -100.0f);
+    }
+
+    restore (meters.inputPeak[0], 0.0f);
+    restore (meters.inputPeak[1], 0.0f);
+    restore (meters.limiterGainReductionDb, 0.0f);
+    restore (meters.shortTermLufs, -70.0f);
+    restore (meters.integratedLufs, -70.0f);
+    restore (meters.truePeakDb, -100.0f);
+    restore (meters.plrDb, 0.0f);
+    restore (meters.correlation, 1.0f);
+    restore (meters.gainMatchDb, 0.0f);
 }

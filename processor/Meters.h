@@ -112,6 +112,16 @@ public:
     // band meters, limiter, input peaks, loudness, reset request, true peak, PLR, correlation.
     void finishBlock (const BlockReadings& readings) noexcept;
 
+    // False when any running measurement (loudness, true peak, PLR, correlation,
+    // history) is NaN or infinite.
+    bool isStateFinite() const noexcept;
+
+    // After a non-finite state anywhere in the chain: clears the K-weighting
+    // filters and every running measurement as the first block after prepare
+    // finds them, drops the staged scope samples, and sets each published
+    // value that is not finite back to its start value. Audio thread, no allocation.
+    void recover() noexcept;
+
     // Sum of L² + R² of the final output over the current block (for gain matching).
     double getBlockOutputPowerSum() const noexcept { return blockPower; }
 

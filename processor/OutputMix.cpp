@@ -11,6 +11,12 @@ void DelayBufferPair::prepare (int maxDelay)
     writeIndex = 0;
 }
 
+void DelayBufferPair::clear() noexcept
+{
+    for (auto& line : lines)
+        std::fill (line.begin(), line.end(), 0.0f);
+}
+
 //==============================================================================
 OutputMix::OutputMix (juce::SmoothedValue<float>& outputGainSmoother,
                       juce::SmoothedValue<float>& mixSmoother,

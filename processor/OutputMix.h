@@ -27,6 +27,9 @@ public:
     // Each line becomes maxDelay + 1 zeros; the write index returns to 0.
     void prepare (int maxDelay);
 
+    // Zeroes both lines in place (audio thread).
+    void clear() noexcept;
+
     // Stores x in line c at the write index and returns the sample written
     // delaySamples earlier (0 <= delaySamples <= maxDelay).
     float writeAndRead (int channel, float x, int delaySamples) noexcept

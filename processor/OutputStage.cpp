@@ -30,6 +30,21 @@ void TruePeakLimiter::prepare (int factor, int lookahead, double sampleRate)
     releaseCoef = 1.0f - std::exp (-1.0f / (float) ((double) factor * sampleRate * 0.08));
 }
 
+void TruePeakLimiter::reset() noexcept
+{
+    std::fill (gains.begin(), gains.end(), 1.0f);
+    std::fill (stamps.begin(), stamps.end(), (juce::int64) 0);
+    head = 0;
+    tail = 0;
+    sampleCounter = 0;
+
+    for (auto& line : delay)
+        std::fill (line.begin(), line.end(), 0.0f);
+
+    delayIndex = 0;
+    gainEnvelope = 1.0f;
+}
+
 float TruePeakLimiter::processFrame (float& left, float& right, bool active, float ceiling) noexcept
 {
     float* const x[2] = { &left, &right };

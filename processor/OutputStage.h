@@ -31,6 +31,10 @@ public:
     // Sizes the rings for factor x lookahead frames and clears all state.
     void prepare (int factor, int lookahead, double sampleRate);
 
+    // Clears the queue, the delay and the envelope as prepare does, without
+    // resizing anything (audio thread).
+    void reset() noexcept;
+
     // Processes one stereo frame in place; returns the applied gain (1 when inactive).
     // Inactive, the queue, envelope and delay still run and the output is the
     // delayed input.

@@ -187,6 +187,61 @@ void ZorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // slice of a long block checks its own samples.
     zv::silenceNonFiniteSamples (buffer);
     processSlice (buffer, numChannels, numSamples);
+
+    // Finite but huge host samples (a feedback loop, a broken plug-in upstream)
+    // can still overflow a filter or an average to infinity and then NaN, which
+    // would never leave the recursive states again. Such output samples become
+    // silence and the whole signal and measurement state starts afresh.
+    bool nonFiniteOutput = false;
+    for (int c = 0; c < numChannels; ++c)
+        nonFiniteOutput = zv::silenceNonFinite (buffer.getWritePointer (c), numSamples) || nonFiniteOutput;
+
+    if (nonFiniteOutput || ! isSignalStateFinite())
+        resetSignalState();
+}
+
+bool ZorvaneProcessor::isSignalStateFinite() const noexcept
+{
+    bool finite = crossover.isStateFinite() && sidechainCrossover.isStateFinite()
+                  && fullBandFollower.isStateFinite() && meterEngine.isStateFinite();
+
+    for (const auto& follower : bandFollowers)
+        finite = finite && follower.isStateFinite();
+
+    const auto& limiter = limiters[juce::jlimit (0, 2, oversamplingChoice)];
+    const float sum = limiter.gainEnvelope + (dcPrevInput[0] + dcPrevInput[1]) + (dcPrevOutput[0] + dcPrevOutput[1])
+                    + gainMatchDryPower + gainMatchWetPower
+                    + gainMatchSmoother.getCurrentValue() + gainMatchSmoother.getTargetValue();
+    return finite && std::isfinite (sum);
+}
+
+void ZorvaneProcessor::resetSignalState() noexcept
+{
+    crossover.resetState();
+    sidechainCrossover.resetState();
+
+    for (auto& follower : bandFollowers)
+        follower.resetState();
+    fullBandFollower.resetState();
+
+    for (auto* oversampler : { oversampling2x.get(), oversampling4x.get() })
+        if (oversampler != nullptr)
+            oversampler->reset();
+
+    for (auto& limiter : limiters)
+        limiter.reset();
+
+    dryDelay.clear();
+    rawInputDelay.clear();
+
+    for (int c = 0; c < 2; ++c)
+        dcPrevInput[c] = dcPrevOutput[c] = 0.0f;
+
+    gainMatchDryPower = 0.0f;
+    gainMatchWetPower = 0.0f;
+    gainMatchSmoother.setCurrentAndTargetValue (1.0f);
+
+    meterEngine.recover();
 }
 
 ZorvaneProcessor::BlockSettings ZorvaneProcessor::readBlockSettings()

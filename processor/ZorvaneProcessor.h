@@ -172,6 +172,12 @@ private:
     double runOutputMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
                          const BlockSettings& settings) noexcept;
 
+    // False when a recursive state of the chain or of the meters is NaN or infinite.
+    bool isSignalStateFinite() const noexcept;
+    // Clears the signal and measurement state in place, as after prepareToPlay
+    // (parameter ramps and coefficients are kept). Allocates nothing.
+    void resetSignalState() noexcept;
+
     ParameterPointers raw;
 
     // Largest band reduction per sample of the block, for the history.

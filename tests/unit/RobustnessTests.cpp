@@ -3,6 +3,7 @@
 // non-finite input.
 
 #include "ZorvaneProcessor.h"
+#include "common/AllocationCounter.h"
 #include "common/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +348,136 @@ TEST (Robustness, NonFiniteInputDoesNotPoisonTheProcessor)
         EXPECT_TRUE (std::isfinite (p.meters.correlation.load()));
         EXPECT_TRUE (std::isfinite (p.meters.gainMatchDb.load()));
         EXPECT_TRUE (std::isfinite (p.meters.bandLevelDb[0].load()));
+    }
+}
+
+namespace
+{
+    std::vector<float> meterReadings (const ZorvaneProcessor& p)
+    {
+        const auto& m = p.meters;
+        std::vector<float> values { m.inputPeak[0], m.inputPeak[1], m.limiterGainReductionDb, m.shortTermLufs,
+                                    m.integratedLufs, m.truePeakDb, m.plrDb, m.correlation, m.gainMatchDb };
+        for (int b = 0; b < zv::numBands; ++b)
+        {
+            values.push_back (m.bandGainReductionDb[b]);
+            values.push_back (m.bandLevelDb[b]);
+        }
+        for (int i = 0; i < GainReductionHistory::numSlots; ++i)
+        {
+            values.push_back (p.history.gainReductionDb[i]);
+            values.push_back (p.history.inputLevel[i]);
+        }
+        return values;
+    }
+
+    // Fills a block of the ordinary programme, or of one of the huge inputs.
+    enum class Huge { none, scattered, alternating, wholeBlock };
+
+    void fillBlock (juce::AudioBuffer<float>& buffer, int start, Huge huge)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                float x = programme (c, start + i, 48000.0);
+                if (huge == Huge::alternating)
+                    x = (i % 2 == 0 ? 1.0e19f : -1.0e19f);
+                else if (huge == Huge::wholeBlock)
+                    x = 3.0e38f;
+                buffer.setSample (c, i, x);
+            }
+
+        if (huge == Huge::scattered)
+        {
+            buffer.setSample (0, 10, 1.0e30f);
+            buffer.setSample (1, 11, 1.0e30f);
+            buffer.setSample (0, 200, 3.0e38f);
+            buffer.setSample (1, 300, -3.0e38f);
+            buffer.setSample (0, 301, -3.0e38f);
+        }
+    }
+}
+
+TEST (Robustness, HugeFiniteInputNeverGivesNonFiniteOutputAndTheChainRecovers)
+{
+    struct Case { int os; std::vector<Huge> bad; bool gainMatch; bool bypass; int character; float mix; };
+    const Case cases[] = {
+        { 0, { Huge::scattered, Huge::alternating }, false, false, 1, 100.0f },
+        { 1, { Huge::scattered, Huge::alternating }, false, false, 1, 100.0f },
+        { 2, { Huge::scattered, Huge::alternating }, false, false, 1, 100.0f },
+        { 0, { Huge::wholeBlock }, false, false, 2, 100.0f },
+        { 1, { Huge::alternating }, true, false, 2, 50.0f },
+        { 2, { Huge::wholeBlock, Huge::scattered }, true, false, 0, 100.0f },
+        { 1, { Huge::alternating, Huge::wholeBlock }, false, true, 1, 100.0f },
+        { 0, { Huge::scattered }, false, true, 2, 0.0f },
+    };
+
+    constexpr int blockSize = 512;
+    constexpr int blocksBefore = 47, blocksAfter = 188;          // 0.5 s and 2 s
+    constexpr int recoveryBlocks = (4800 + blockSize - 1) / blockSize; // 100 ms
+
+    for (const auto& c : cases)
+    {
+        // The same programme through a processor that never sees the huge blocks.
+        ZorvaneProcessor p, reference;
+        for (auto* q : { &p, &reference })
+        {
+            makeDeterministic (*q);
+            q->setPlainValueById ("os", (float) c.os);
+            q->setPlainValueById ("gainmatch", c.gainMatch ? 1.0f : 0.0f);
+            q->setPlainValueById ("bypass", c.bypass ? 1.0f : 0.0f);
+            q->setPlainValueById ("character", (float) c.character);
+            q->setPlainValueById ("mix", c.mix);
+            q->prepareToPlay (48000.0, blockSize);
+        }
+
+        const auto what = [&c] { return "os " + std::to_string (c.os) + " bad blocks " + std::to_string (c.bad.size())
+                                        + " gainmatch " + std::to_string (c.gainMatch) + " bypass " + std::to_string (c.bypass); };
+
+        juce::AudioBuffer<float> buffer (2, blockSize), referenceBuffer (2, blockSize);
+        juce::MidiBuffer midi;
+        const int totalBlocks = blocksBefore + (int) c.bad.size() + blocksAfter;
+        double power = 0.0, referencePower = 0.0;
+        bool outputFinite = true, metersFinite = true;
+        long allocations = 0;
+
+        for (int block = 0; block < totalBlocks; ++block)
+        {
+            const int badIndex = block - blocksBefore;
+            const bool isBad = badIndex >= 0 && badIndex < (int) c.bad.size();
+            fillBlock (buffer, block * blockSize, isBad ? c.bad[(size_t) badIndex] : Huge::none);
+            fillBlock (referenceBuffer, block * blockSize, Huge::none);
+
+            {
+                zvtest::ScopedAllocationCount count;
+                p.processBlock (buffer, midi);
+                allocations += count.stop();
+            }
+            reference.processBlock (referenceBuffer, midi);
+
+            outputFinite = outputFinite && zvtest::allFinite (buffer, 2, blockSize);
+
+            if (badIndex >= (int) c.bad.size() + recoveryBlocks)
+                for (auto value : meterReadings (p))
+                    metersFinite = metersFinite && std::isfinite (value);
+
+            if (block >= totalBlocks - 47)
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        power += juce::square ((double) buffer.getSample (ch, i));
+                        referencePower += juce::square ((double) referenceBuffer.getSample (ch, i));
+                    }
+        }
+
+        EXPECT_TRUE (outputFinite) << what();
+        EXPECT_TRUE (metersFinite) << what();
+        EXPECT_EQ (allocations, 0) << what();
+
+        // Sounding as before: the last half second within 1 dB of the undisturbed
+        // processor (gain match averages over seconds, so only finiteness there).
+        if (! c.gainMatch)
+            EXPECT_NEAR (10.0 * std::log10 ((power + 1e-12) / (referencePower + 1e-12)), 0.0, 1.0) << what();
     }
 }
 
