@@ -1,52 +1,11 @@
 #include "ZorvaneProcessor.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
     const juce::Identifier valueProperty ("value");
     const juce::Identifier presetProperty ("preset");
-
-    // True when the whole text (white space aside) is one number that is finite as a float.
-    bool isFiniteNumber (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-        if (trimmed.isEmpty())
-            return false;
-
-        // Parsed by hand rather than with strtod so the C locale's decimal mark cannot matter.
-        auto p = trimmed.getCharPointer();
-        if (*p == '-' || *p == '+')
-            ++p;
-
-        int digits = 0;
-        while (p.isDigit()) { ++p; ++digits; }
-
-        if (*p == '.')
-        {
-            ++p;
-            while (p.isDigit()) { ++p; ++digits; }
-        }
-
-        if (digits == 0)
-            return false;
-
-        if (*p == 'e' || *p == 'E')
-        {
-            ++p;
-            if (*p == '-' || *p == '+')
-                ++p;
-
-            int exponentDigits = 0;
-            while (p.isDigit()) { ++p; ++exponentDigits; }
-
-            if (exponentDigits == 0)
-                return false;
-        }
-
-        return p.isEmpty() && std::isfinite ((float) trimmed.getDoubleValue());
-    }
 
     // JUCE's XML reader can loop for ever on malformed UTF-8 inside a quoted
     // attribute, so the text of a blob must be valid UTF-8 before it is parsed;
@@ -65,12 +24,15 @@ namespace
                                                       juce::jmin (sizeInBytes - 8, length));
     }
 
-    // A "value" that is not a finite number counts as missing: the parameter takes its default.
-    // Every child is checked, not only "PARAM": the parameter state reads any child by its "id".
+    // The parameter state reads a "value" as a float through juce::var, that is the
+    // number the text starts with ("12abc" gives 12, "5,5" gives 5, "abc" gives 0).
+    // Where that float is NaN or infinite ("nan", "inf", "1e39") the value counts as
+    // missing and the parameter takes its default. Every child is checked, not only
+    // "PARAM": the parameter state reads any child by its "id".
     void dropNonFiniteValues (juce::ValueTree& state)
     {
         for (auto child : state)
-            if (child.hasProperty (valueProperty) && ! isFiniteNumber (child[valueProperty].toString()))
+            if (child.hasProperty (valueProperty) && ! std::isfinite (static_cast<float> (child[valueProperty])))
                 child.removeProperty (valueProperty, nullptr);
     }
 }

@@ -3,7 +3,7 @@
 #include "FactoryPresets.h"
 
 // Sets one parameter to a plain value (snapped to its range) as one host-visible
-// gesture. NaN is ignored.
+// gesture. A NaN or infinite value is ignored: the parameter keeps its value.
 void setPlainValueWithGesture (juce::RangedAudioParameter& parameter, float plainValue);
 
 // The processor's preset object: the factory presets, the IDs presets never touch
