@@ -604,3 +604,86 @@ TEST_F (PainterProbe, HelpLineChangesEverySixSeconds)
     // The version text at the bottom right.
     EXPECT_GT (lit (render ({ &zvui::Content::paintHelp }), { 1350.0f, 868.0f, 72.0f, 16.0f }), 10);
 }
+
+//==============================================================================
+namespace
+{
+    // A few seconds of music-like audio through the processor, with the editor
+    // ticking at 30 Hz as its window timer would: chords, a kick, hats.
+    void playMusic (ZorvaneProcessor& processor, zvui::Content& content, double seconds)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 512;
+        processor.prepareToPlay (rate, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (0x3a5e);
+        const double twoPi = juce::MathConstants<double>::twoPi;
+        const double chord[] = { 110.0, 220.0, 277.18, 329.63, 440.0, 659.25 };
+        double nextTick = 0.0;
+
+        for (int start = 0; start < (int) (seconds * rate); start += blockSize)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto t = (start + i) / rate;
+                const auto beat = std::fmod (t, 0.5);
+                double s = 0.0;
+
+                for (auto f : chord)
+                    s += 0.07 * std::sin (twoPi * f * t) * (1.0 + 0.3 * std::sin (twoPi * 0.5 * t));
+
+                s += 0.8 * std::exp (-beat * 10.0) * std::sin (twoPi * (50.0 + 80.0 * std::exp (-beat * 30.0)) * beat);
+
+                const auto eighth = std::fmod (t, 0.25);
+                s += 0.15 * std::exp (-eighth * 60.0) * (2.0 * random.nextDouble() - 1.0);
+
+                buffer.setSample (0, i, (float) s);
+                buffer.setSample (1, i, (float) (s * 0.9 + 0.05 * std::sin (twoPi * 1500.0 * t)));
+            }
+
+            processor.processBlock (buffer, midi);
+
+            const auto now = (start + blockSize) / rate;
+            while (nextTick <= now)
+            {
+                content.tick (1.0 / 30.0);
+                nextTick += 1.0 / 30.0;
+            }
+        }
+    }
+
+    juce::Image renderWindow (zvui::Content& content, float scale)
+    {
+        juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        content.paint (g);
+        return image;
+    }
+}
+
+// ZORVANE_LOOK_PNG_DIR=folder writes the whole window at 60, 100 and 150 % with
+// music playing, for a look by eye.
+TEST_F (PainterProbe, WholeWindowWithMusicForALookByEye)
+{
+    const auto* folder = std::getenv ("ZORVANE_LOOK_PNG_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "set ZORVANE_LOOK_PNG_DIR to write the PNGs";
+
+    set ("tp", 1.0f);
+    set ("gainmatch", 1.0f);
+    set ("b3_sc", 1.0f);
+    playMusic (processor, content, 4.0);
+    content.hoverCode = zvui::HitCode::bandKnob (1, 0);
+
+    for (auto scale : { 0.6f, 1.0f, 1.5f })
+    {
+        const auto file = juce::File (folder).getChildFile ("window-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat().writeImageToStream (renderWindow (content, scale), out);
+    }
+}
