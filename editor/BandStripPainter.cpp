@@ -38,7 +38,6 @@ namespace zvui
     namespace
     {
         const char* const modeLabels[3] = { "COMP", "EXPAND", "EQ DIN" };
-        const char* const toggleWords[3] = { "solo", "mute", "sc" };
         const char* const toggleLabels[3] = { "SOLO", "MUTE", "SC" };
 
         const juce::Colour selectedFrameColour { 0xff8a8494 };
@@ -52,6 +51,7 @@ namespace zvui
         const auto edges = bandEdges (*this);
         const bool sidechainArrives = processor->sidechainActive.load (std::memory_order_relaxed);
         const auto hoveredToggleOutline = Palette::controlOutline.brighter (0.4f);
+        const auto offset = thresholdOffset();
 
         for (int b = 0; b < 4; ++b)
         {
@@ -74,7 +74,7 @@ namespace zvui
                        Palette::textSecondary, juce::Justification::centredRight, 0.0f);
 
             // Mode buttons.
-            const auto mode = (int) bandValue (b, "mode");
+            const auto mode = (int) raw (*this, bandID (b, word::mode));
             for (int m = 0; m < 3; ++m)
                 drawPillButton (g, bandModeButtonBounds (b, m), modeLabels[m], mode == m,
                                 isHovered (*this, HitCode::bandMode (b, m)), 8.5f);
@@ -82,7 +82,7 @@ namespace zvui
             // Knobs: arc, pointer, value text.
             for (int k = 0; k < 6; ++k)
             {
-                const auto id = bandParamID (b, bandKnobWords[k]);
+                const auto& id = bandID (b, k);   // the six knob words lead the band's IDs
                 const auto centre = bandKnobCentre (b, k);
                 const auto v = normalised (*this, id);
                 const auto arcColour = isHoveredOrDragged (*this, HitCode::bandKnob (b, k)) ? bandColour.brighter (0.3f)
@@ -106,13 +106,13 @@ namespace zvui
             g.setColour (levelBarColour);
             g.fillRect (barsLeft, 744.0f, bandLevelFraction (level) * 157.5f, 6.0f);
 
-            const auto mark = thresholdMarkFraction (bandValue (b, "thr"), thresholdOffset());
+            const auto mark = thresholdMarkFraction (raw (*this, bandID (b, word::thr)), offset);
             g.setColour (bandColour);
             g.fillRect (barsLeft + mark * 157.5f - 0.75f, 741.0f, 1.5f, 12.0f);
 
             // Gain reduction: the bar grows leftwards from the track's right end.
             const auto reduction = shownBandGainReduction[b];
-            const auto width = gainReductionFraction (reduction, bandValue (b, "range")) * 99.5f;
+            const auto width = gainReductionFraction (reduction, raw (*this, bandID (b, word::range))) * 99.5f;
             g.setColour (Palette::trough);
             g.fillRect (barsLeft, 770.0f, 99.5f, 6.0f);
             g.setColour (bandColour);
@@ -125,7 +125,7 @@ namespace zvui
             for (int j = 0; j < 3; ++j)
             {
                 const auto bounds = bandToggleBounds (b, j);
-                const bool on = bandValue (b, toggleWords[j]) > 0.5f;
+                const bool on = raw (*this, bandID (b, word::solo + j)) > 0.5f;
                 const bool hovered = isHovered (*this, HitCode::bandToggle (b, j));
 
                 g.setColour (on ? (j == 1 ? Palette::warning : Palette::textPrimary) : Palette::trough);
@@ -144,7 +144,7 @@ namespace zvui
             }
 
             // The band listens to a sidechain that does not arrive.
-            if (bandValue (b, "sc") > 0.5f && ! sidechainArrives)
+            if (raw (*this, bandID (b, word::sc)) > 0.5f && ! sidechainArrives)
                 drawLabel (g, "SC: conecta un sidechain", { left, 784.0f, 195.5f, 12.0f }, medium (*this, 8.0f),
                            Palette::caution, juce::Justification::centred, 0.1f);
         }

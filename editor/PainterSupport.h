@@ -3,6 +3,8 @@
 #include "Content.h"
 #include "ZorvaneProcessor.h"
 
+#include <array>
+
 // What the section painters read from the processor and the shared fonts, in one
 // place: parameters by ID (raw plain value, normalised value, value text) without
 // a gesture, and the three typefaces at a height in design units.
@@ -58,6 +60,27 @@ namespace zvui::painter
     inline juce::Font light (const Content& content, float height)
     {
         return juce::FontOptions (content.assets != nullptr ? content.assets->lightTypeface : nullptr).withHeight (height);
+    }
+
+    // The ID of a band parameter, band 0..3, word in the layout's order (zv::bandWords:
+    // thr, ratio, range, atk, rel, gain, mode, solo, mute, sc), built once.
+    inline const juce::String& bandID (int band, int wordIndex)
+    {
+        static const auto table = []
+        {
+            std::array<std::array<juce::String, zv::paramsPerBand>, zv::numBands> ids;
+            for (int b = 0; b < zv::numBands; ++b)
+                for (int w = 0; w < zv::paramsPerBand; ++w)
+                    ids[(size_t) b][(size_t) w] = bandParamID (b, zv::bandWords[w]);
+            return ids;
+        }();
+
+        return table[(size_t) juce::jlimit (0, zv::numBands - 1, band)][(size_t) juce::jlimit (0, zv::paramsPerBand - 1, wordIndex)];
+    }
+
+    namespace word
+    {
+        inline constexpr int thr = 0, ratio = 1, range = 2, atk = 3, rel = 4, gain = 5, mode = 6, solo = 7, mute = 8, sc = 9;
     }
 
     // Whether the element with this hit code is under the pointer, or (for knobs

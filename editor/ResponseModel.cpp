@@ -2,6 +2,7 @@
 
 #include "ZorvaneProcessor.h"
 
+#include <array>
 #include <cmath>
 
 namespace zvui
@@ -20,8 +21,17 @@ namespace zvui
             return 0.0f;
         };
 
+        // The IDs are built once: the display samples the model a few hundred times per paint.
+        static const juce::String crossoverIDs[3] = { "x1", "x2", "x3" };
+        static const auto bandIDs = []
+        {
+            std::array<std::array<juce::String, 3>, 4> ids;
+            for (int b = 0; b < 4; ++b)
+                ids[(size_t) b] = { bandParamID (b, "solo"), bandParamID (b, "mute"), bandParamID (b, "gain") };
+            return ids;
+        }();
+
         float lowPass[3], highPass[3];
-        const char* crossoverIDs[3] = { "x1", "x2", "x3" };
 
         for (int k = 0; k < 3; ++k)
         {
@@ -37,17 +47,17 @@ namespace zvui
         bool soloed[4], anySolo = false;
         for (int b = 0; b < 4; ++b)
         {
-            soloed[b] = bandValue (b, "solo") > 0.5f;
+            soloed[b] = read (bandIDs[(size_t) b][0]) > 0.5f;
             anySolo = anySolo || soloed[b];
         }
 
         float sum = 0.0f;
         for (int b = 0; b < 4; ++b)
         {
-            if (bandValue (b, "mute") > 0.5f || (anySolo && ! soloed[b]))
+            if (read (bandIDs[(size_t) b][1]) > 0.5f || (anySolo && ! soloed[b]))
                 continue;
 
-            const float t = bandValue (b, "gain") - shownBandGainReduction[b];
+            const float t = read (bandIDs[(size_t) b][2]) - shownBandGainReduction[b];
             if (t > -100.0f)
                 sum += weights[b] * std::pow (10.0f, t * 0.05f);
         }

@@ -51,6 +51,7 @@ namespace zvui
         const auto edges = bandEdges (*this);
         const bool bypassed = isOn (*this, "bypass");
         const bool delta = isOn (*this, "delta");
+        const auto offset = thresholdOffset();
 
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (display.toNearestInt());
@@ -94,24 +95,32 @@ namespace zvui
             const auto edge = spectrumLine (inputSpectrum);
 
             juce::Path area;
+            area.preallocateSpace ((int) inputSpectrum.size() * 3 + 9);
             area.startNewSubPath (displayLeft, levelAxisFloor);
             for (size_t i = 0; i < inputSpectrum.size(); ++i)
                 area.lineTo (spectrumPointX (i), levelToY (inputSpectrum[i]));
             area.lineTo (displayLeft + displayWidth, levelAxisFloor);
             area.closeSubPath();
 
-            juce::ColourGradient across (Palette::accentBlue, displayLeft, 0.0f,
-                                         Palette::accentPink, displayLeft + displayWidth, 0.0f, false);
-            across.addColour (0.45, Palette::accentViolet);
-            across.addColour (0.8, juce::Colour (0xffe0359a));
-            g.setGradientFill (across);
-            g.setOpacity (0.92f);
-            g.fillPath (area);
-            g.setOpacity (1.0f);
+            // Both fills cover the same area: clip to it once and fill its bounds twice.
+            {
+                juce::Graphics::ScopedSaveState areaOnly (g);
+                g.reduceClipRegion (area);
+                const auto bounds = area.getBounds();
 
-            g.setGradientFill (juce::ColourGradient (juce::Colour (0x00000000), 0.0f, levelAxisTop,
-                                                     juce::Colour (0x8c000000), 0.0f, levelAxisFloor, false));
-            g.fillPath (area);
+                juce::ColourGradient across (Palette::accentBlue, displayLeft, 0.0f,
+                                             Palette::accentPink, displayLeft + displayWidth, 0.0f, false);
+                across.addColour (0.45, Palette::accentViolet);
+                across.addColour (0.8, juce::Colour (0xffe0359a));
+                g.setGradientFill (across);
+                g.setOpacity (0.92f);
+                g.fillRect (bounds);
+                g.setOpacity (1.0f);
+
+                g.setGradientFill (juce::ColourGradient (juce::Colour (0x00000000), 0.0f, levelAxisTop,
+                                                         juce::Colour (0x8c000000), 0.0f, levelAxisFloor, false));
+                g.fillRect (bounds);
+            }
 
             g.setColour (juce::Colour (0x59ffffff));
             g.strokePath (edge, mitredButt (1.0f));
@@ -134,9 +143,9 @@ namespace zvui
                 g.fillRect (xL, displayTop + h - 0.75f, xR - xL, 1.5f);
             }
 
-            if (! isEqDinBand (*this, b))
+            if ((int) raw (*this, bandID (b, word::mode)) != 2)   // EQ DIN has no threshold line
             {
-                const auto y = thresholdLineY (*this, b);
+                const auto y = levelToY (raw (*this, bandID (b, word::thr)) + offset);
                 const bool active = isHoveredOrDragged (*this, HitCode::thresholdLine (b));
 
                 juce::Path line, dashed;
@@ -231,9 +240,9 @@ namespace zvui
 
             drawLabel (g, bandNames[b], { x - 42.0f, 98.0f, 84.0f, 12.0f }, medium (*this, 7.5f),
                        Palette::textSecondary, juce::Justification::centred, 0.18f);
-            drawLabel (g, bandTimeText (bandValue (b, "atk")), { x - 42.0f, 108.0f, 84.0f, 11.0f }, mono (*this, 10.0f),
+            drawLabel (g, bandTimeText (raw (*this, bandID (b, word::atk))), { x - 42.0f, 108.0f, 84.0f, 11.0f }, mono (*this, 10.0f),
                        Palette::textPrimary, juce::Justification::centred, 0.0f);
-            drawLabel (g, bandTimeText (bandValue (b, "rel")), { x - 42.0f, 119.0f, 84.0f, 11.0f }, mono (*this, 10.0f),
+            drawLabel (g, bandTimeText (raw (*this, bandID (b, word::rel))), { x - 42.0f, 119.0f, 84.0f, 11.0f }, mono (*this, 10.0f),
                        Palette::textCaption, juce::Justification::centred, 0.0f);
         }
 
