@@ -417,8 +417,9 @@ namespace
 
     void usage()
     {
-        std::printf ("zorvane_bench [--quick] [--repeats N] [--seconds S] [--no-vst3] [--no-peer] [--os 0|1|2]\n"
-                     "  --quick    only 48/96 kHz, 512-sample blocks, noise, preset 0, stereo, no sidechain\n");
+        std::printf ("zorvane_bench [--quick] [--repeats N] [--seconds S] [--no-vst3] [--no-peer] [--os 0|1|2] [--block 512|64]\n"
+                     "  --quick    only 48/96 kHz, noise, preset 0, stereo, no sidechain, 512-sample blocks\n"
+                     "             (or the blocks that --block names)\n");
     }
 }
 
@@ -428,7 +429,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     bool quick = false, withVst3 = true, withPeer = true;
-    int repeats = 3, onlyOs = -1;
+    int repeats = 3, onlyOs = -1, onlyBlock = -1;
     double seconds = 20.0;
 
     for (int i = 1; i < argc; ++i)
@@ -438,6 +439,7 @@ int main (int argc, char** argv)
         else if (a == "--no-vst3") { withVst3 = false; }
         else if (a == "--no-peer") { withPeer = false; }
         else if (a == "--os" && i + 1 < argc) { onlyOs = std::atoi (argv[++i]); }
+        else if (a == "--block" && i + 1 < argc) { onlyBlock = std::atoi (argv[++i]); }
         else if (a == "--repeats" && i + 1 < argc) { repeats = std::max (1, std::atoi (argv[++i])); }
         else if (a == "--seconds" && i + 1 < argc) { seconds = std::max (0.5, std::atof (argv[++i])); }
         else { usage(); return a == "--help" ? 0 : 2; }
@@ -498,8 +500,10 @@ int main (int argc, char** argv)
                             for (int sc = 0; sc < 2; ++sc)
                             {
                                 Case c { sig, rate, block, os, preset, channels, sc == 1 };
-                                const auto headline = sig == 0 && block == 512 && preset == 0 && channels == 2 && sc == 0;
-                                if ((! quick || headline) && (onlyOs < 0 || os == onlyOs))
+                                const auto headline = sig == 0 && preset == 0 && channels == 2 && sc == 0
+                                                      && (onlyBlock > 0 || block == 512);
+                                if ((! quick || headline) && (onlyOs < 0 || os == onlyOs)
+                                    && (onlyBlock < 0 || block == onlyBlock))
                                     cases.push_back (c);
                             }
 
@@ -566,8 +570,8 @@ int main (int argc, char** argv)
                 std::printf ("        ratio ZORVANE/peer: in-process %.3f", inProcess[i].median (&RunResult::cpuSeconds) / peerCpu);
                 if (hosts.haveZorvane && hosted[i].ok())
                     std::printf (", vst3 %.3f", hosted[i].median (&RunResult::cpuSeconds) / peerCpu);
-                if (c.signal == 0 && c.rate == 48000.0 && c.block == 512 && c.os > 0)
-                    std::printf ("   (target at %dX: at most %.1f)", 1 << c.os, c.os == 1 ? 0.6 : 0.8);
+                if (c.signal == 0 && c.rate == 48000.0 && c.block == 512)
+                    std::printf ("   (target at %dX: at most %.2f)", 1 << c.os, c.os == 0 ? 0.30 : c.os == 1 ? 0.45 : 0.65);
                 std::printf ("\n");
             }
         }
