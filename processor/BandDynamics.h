@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 // The per-block snapshot of one band's parameters.
@@ -64,18 +65,50 @@ public:
 float onePoleCoefficient (float timeMs, double sampleRate) noexcept;
 
 // Soft-knee compressor curve: reduction in dB for x dB above the threshold.
-float softKneeGainReduction (float x, float ratio, float knee) noexcept;
+inline float softKneeGainReduction (float x, float ratio, float knee) noexcept
+{
+    if (x <= -knee / 2.0f)
+        return 0.0f;
+
+    const float slope = 1.0f - 1.0f / std::max (ratio, 1.0f);
+
+    if (x < knee / 2.0f)
+    {
+        const float t = x + knee / 2.0f;
+        return t * t * slope / (2.0f * knee);
+    }
+
+    return slope * x;
+}
 
 // Downward expander with a fixed half slope: reduction below the threshold.
-float expanderGainReduction (float envelopeDb, float thresholdDb, float ratio) noexcept;
+inline float expanderGainReduction (float envelopeDb, float thresholdDb, float ratio) noexcept
+{
+    const float below = thresholdDb - envelopeDb;
+    return below > 0.0f ? (ratio - 1.0f) * below * 0.5f : 0.0f;
+}
 
 // Dynamic EQ: reduction from the band's level relative to the full band.
-float eqDinGainReduction (float relativeDb, float thresholdDb, float ratio) noexcept;
+inline float eqDinGainReduction (float relativeDb, float thresholdDb, float ratio) noexcept
+{
+    return softKneeGainReduction (relativeDb - (thresholdDb + 18.0f) * 0.5f, std::min (ratio, 6.0f), 12.0f);
+}
 
 // Reduction of a band by its mode before clamping; EQ DIN advances the
-// follower's relative envelope with levelDb - fullBandDb.
-float bandGainReduction (EnvelopeFollower& follower, int mode, float envelopeDb, float levelDb,
-                         float fullBandDb, float thresholdDb, float ratio) noexcept;
+// follower's relative envelope with levelDb - fullBandDb. Inline: the band
+// stage calls it per sample and band.
+inline float bandGainReduction (EnvelopeFollower& follower, int mode, float envelopeDb, float levelDb,
+                                float fullBandDb, float thresholdDb, float ratio) noexcept
+{
+    if (mode == 0)
+        return softKneeGainReduction (envelopeDb - thresholdDb, ratio, 6.0f);
+
+    if (mode == 1)
+        return expanderGainReduction (envelopeDb, thresholdDb, ratio);
+
+    const float rel = follower.updateRelativeEnvelope (levelDb - fullBandDb);
+    return eqDinGainReduction (rel, thresholdDb, ratio);
+}
 
 // The reduction clamped to 0..range.
 inline float clampGainReduction (float f, float range) noexcept
@@ -84,9 +117,14 @@ inline float clampGainReduction (float f, float range) noexcept
 }
 
 // Linear weight of a band: muted or left out by another band's solo gives 0.
+inline bool isBandSilent (const BandSettings& band, bool anySolo) noexcept
+{
+    return band.mute || (anySolo && ! band.solo);
+}
+
 inline float bandWeight (const BandSettings& band, bool anySolo, float gainDb, float gainReductionDb) noexcept
 {
-    if (band.mute || (anySolo && ! band.solo))
+    if (isBandSilent (band, anySolo))
         return 0.0f;
     return std::pow (10.0f, (gainDb - gainReductionDb) * 0.05f);
 }

@@ -53,9 +53,9 @@ void MultibandCrossover::prepare (double newSampleRate)
 
 void MultibandCrossover::resetState() noexcept
 {
-    for (auto& section : inlineSections)
-        for (int c = 0; c < numChannels; ++c)
-            section.s1[c] = section.s2[c] = section.s3[c] = section.s4[c] = 0.0f;
+    for (auto& group : groups)
+        for (int lane = 0; lane < 4; ++lane)
+            group.s1[lane] = group.s2[lane] = 0.0f;
 }
 
 bool MultibandCrossover::isStateFinite() const noexcept
@@ -63,24 +63,32 @@ bool MultibandCrossover::isStateFinite() const noexcept
     // A sum is NaN or infinite when any term is (or when finite terms overflow,
     // which is as much a fault here).
     float sum = 0.0f;
-    for (const auto& section : inlineSections)
-        for (int c = 0; c < numChannels; ++c)
-            sum += (section.s1[c] + section.s2[c]) + (section.s3[c] + section.s4[c]);
+    for (const auto& group : groups)
+        for (int lane = 0; lane < 4; ++lane)
+            sum += group.s1[lane] + group.s2[lane];
     return std::isfinite (sum);
 }
 
 void MultibandCrossover::refreshInlineCoefficients() noexcept
 {
+    // The section whose coefficients each lane of each group uses (see Crossover.h).
+    static constexpr int laneSections[numGroups][4] = {
+        { 2, 2, 2, 2 }, { 2, 2, 3, 3 }, { 0, 0, 4, 4 }, { 0, 0, 4, 4 },
+        { 1, 1, 5, 5 }, { 8, 8, 6, 6 }, { 9, 9, 7, 7 }
+    };
+
     // As juce::dsp::LinkwitzRileyFilter::update computes them, in the same types.
     const auto rate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    for (int i = 0; i < numSections; ++i)
-    {
-        auto& s = inlineSections[(size_t) i];
-        const float cutoff = sections[(size_t) i].getCutoffFrequency();
-        s.g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / rate);
-        s.R2 = (float) std::sqrt (2.0);
-        s.h = (float) (1.0 / (1.0 + s.R2 * s.g + s.g * s.g));
-    }
+    for (int i = 0; i < numGroups; ++i)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            auto& grp = groups[(size_t) i];
+            const float cutoff = sections[(size_t) laneSections[i][lane]].getCutoffFrequency();
+            const float g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / rate);
+            grp.g[lane] = g;
+            grp.k[lane] = R2 + g;
+            grp.h[lane] = (float) (1.0 / (1.0 + R2 * g + g * g));
+        }
 }
 
 void MultibandCrossover::setCrossoverFrequencies (float f1, float f2, float f3)

@@ -1,4 +1,5 @@
 #include "ZorvaneProcessor.h"
+#include "DecibelKernels.h"
 #include "InputGuard.h"
 #include "ParameterLayout.h"
 #include "PresetManager.h"
@@ -369,6 +370,11 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
     for (int b = 0; b < zv::numBands; ++b)
         thresholdDb[b] = s.bands[b].thr + s.thresholdOffsetDb;
 
+    // Muted bands, and bands left out by another band's solo, weigh 0.
+    bool silent[zv::numBands];
+    for (int b = 0; b < zv::numBands; ++b)
+        silent[b] = isBandSilent (s.bands[b], s.anySolo);
+
     for (int k = 0; k < numSamples; ++k)
     {
         // Input gain; raw peaks for the input meters.
@@ -379,15 +385,20 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
         meterEngine.trackRawInput (inL[k], inR[k]);
 
         const auto enc = encodeStereo (s.stereoMode, lg, rg);
-        const float processed[2] = { enc.p0, enc.p1 };
 
+        // Band split and peak detectors (the largest magnitude over the processed channels).
         float bands[2][4] {};
         float fullPeak = 0.0f;
         float detect[zv::numBands] {};
 
+        if (enc.numProcessed == 2)
+            crossover.splitPair (enc.p0, enc.p1, bands);
+        else
+            crossover.split (0, enc.p0, bands[0]);
+
+        const float processed[2] = { enc.p0, enc.p1 };
         for (int c = 0; c < enc.numProcessed; ++c)
         {
-            crossover.split (c, processed[c], bands[c]);
             fullPeak = juce::jmax (fullPeak, std::abs (processed[c]));
             for (int b = 0; b < zv::numBands; ++b)
                 detect[b] = juce::jmax (detect[b], std::abs (bands[c][b]));
@@ -396,24 +407,30 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
         if (sidechain)
         {
             float scBands[2][4];
-            sidechainCrossover.split (0, scL[k], scBands[0]);
-            sidechainCrossover.split (1, scR[k], scBands[1]);
+            sidechainCrossover.splitPair (scL[k], scR[k], scBands);
 
             for (int b = 0; b < zv::numBands; ++b)
                 if (s.bands[b].sc)
                     detect[b] = juce::jmax (std::abs (scBands[0][b]), std::abs (scBands[1][b]));
         }
 
-        const float fullDb = fullBandFollower.updateEnvelope (20.0f * std::log10 (fullPeak + 1.0e-9f));
+        // Levels in dB: 20 log10 (peak + 1e-9), four bands at once.
+        float levels[zv::numBands];
+        for (int b = 0; b < zv::numBands; ++b)
+            levels[b] = detect[b] + 1.0e-9f;
+        zvdsp::log10x4 (levels, levels);
 
-        float weights[zv::numBands];
+        const float fullDb = fullBandFollower.updateEnvelope (20.0f * zvdsp::log10x1 (fullPeak + 1.0e-9f));
+
+        // Followers and gain computers; the weight exponents (gain - reduction) / 20.
+        float exponents[zv::numBands];
         float sampleMaxGr = 0.0f;
 
         for (int b = 0; b < zv::numBands; ++b)
         {
             auto& follower = bandFollowers[b];
             const auto& band = s.bands[b];
-            const float level = 20.0f * std::log10 (detect[b] + 1.0e-9f);
+            const float level = 20.0f * levels[b];
             const float env = follower.updateEnvelope (level);
             const float f = bandGainReduction (follower, band.mode, env, level, fullDb, thresholdDb[b], band.ratio);
             const float gr = clampGainReduction (f, band.range);
@@ -424,10 +441,17 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
             sampleMaxGr = juce::jmax (sampleMaxGr, gr);
 
             const float gainDb = bandGainSmoothers[b].getNextValue();
-            weights[b] = bandWeight (band, s.anySolo, gainDb, gr);
+            exponents[b] = (gainDb - gr) * 0.05f;
         }
 
         sampleGainReductionDb[(size_t) k] = sampleMaxGr;
+
+        // Linear weights 10^exponent, four at once.
+        float weights[zv::numBands];
+        zvdsp::exp10x4 (exponents, weights);
+        for (int b = 0; b < zv::numBands; ++b)
+            if (silent[b])
+                weights[b] = 0.0f;
 
         const float out0 = sumBands (bands[0], weights, s.delta);
         const float out1 = enc.numProcessed == 2 ? sumBands (bands[1], weights, s.delta) : 0.0f;

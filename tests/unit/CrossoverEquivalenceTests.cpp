@@ -58,3 +58,44 @@ TEST (CrossoverEquivalence, InlinedSectionsMatchTheFrameworkFiltersExactly)
         EXPECT_EQ (mismatches, 0) << rate;
     }
 }
+
+// Both channels side by side must give what one channel at a time gives, bit for bit.
+TEST (CrossoverEquivalence, PairSplitMatchesTheOneChannelSplitExactly)
+{
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        MultibandCrossover single, pair;
+        single.prepare (rate);
+        pair.prepare (rate);
+
+        juce::Random random (43);
+        const float tunings[][3] = { { 120.0f, 900.0f, 5200.0f }, { 40.0f, 2500.0f, 30000.0f }, { 700.0f, 300.0f, 9000.0f } };
+        int mismatches = 0;
+
+        for (auto& t : tunings)
+        {
+            single.setCrossoverFrequencies (t[0], t[1], t[2]);
+            pair.setCrossoverFrequencies (t[0], t[1], t[2]);
+            for (int i = 0; i < 3000; ++i)
+            {
+                const float l = 2.0f * random.nextFloat() - 1.0f, r = 0.5f * random.nextFloat();
+                float expected[2][4], bands[2][4];
+                single.split (0, l, expected[0]);
+                single.split (1, r, expected[1]);
+                pair.splitPair (l, r, bands);
+
+                // A one-channel sample in between, as in Mid or Side mode.
+                if (i % 500 == 7)
+                {
+                    single.split (0, r, expected[0]);
+                    pair.split (0, r, bands[0]);
+                }
+
+                for (int c = 0; c < 2; ++c)
+                    for (int b = 0; b < 4; ++b)
+                        mismatches += bands[c][b] != expected[c][b] ? 1 : 0;
+            }
+        }
+        EXPECT_EQ (mismatches, 0) << rate;
+    }
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cmath>
+#include <emmintrin.h>
+
+// Four base-10 logarithms or powers of ten at once, for the band stage's per-sample
+// decibel conversions (four band levels and the full-band level, four band weights).
+// Each value is computed in double precision (error near 1e-13 relative) and rounded
+// to float once, so it lies within half a float ulp of the exact value, as close as
+// the float library calls or closer, at a fraction of the cost of four calls.
+// Lanes outside the range the kernel handles (zero, negative, subnormal, infinite
+// or NaN arguments; powers beyond 10^±30) go to the library instead.
+//
+// SSE2 only (the x86-64 baseline); no fused multiply-add.
+namespace zvdsp
+{
+    namespace detail
+    {
+        // ln of m in [sqrt(0.5), sqrt(2)) by the atanh series in s = (m - 1) / (m + 1),
+        // |s| < 0.172, eight terms: log m = 2 s (1 + s^2/3 + ... + s^14/15).
+        inline __m128d logMantissa (__m128d m) noexcept
+        {
+            const __m128d one = _mm_set1_pd (1.0);
+            const __m128d s = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
+            const __m128d z = _mm_mul_pd (s, s);
+            __m128d p = _mm_set1_pd (1.0 / 15.0);
+            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (1.0 / 13.0));
+            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (1.0 / 11.0));
+            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (1.0 / 9.0));
+            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (1.0 / 7.0));
+            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (1.0 / 5.0));
+            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (1.0 / 3.0));
+            p = _mm_add_pd (_mm_mul_pd (p, z), one);
+            return _mm_mul_pd (_mm_add_pd (s, s), p);
+        }
+
+        // log10 (2^e m) = e log10 (2) + ln (m) log10 (e), in double.
+        inline __m128d log10FromParts (__m128d m, __m128d e) noexcept
+        {
+            return _mm_add_pd (_mm_mul_pd (e, _mm_set1_pd (0.30102999566398119521)),
+                               _mm_mul_pd (logMantissa (m), _mm_set1_pd (0.43429448190325182765)));
+        }
+
+        // 2^f for f in [-0.5, 0.5] by the Taylor series of e^(f ln 2), twelve terms.
+        inline __m128d exp2Fraction (__m128d f) noexcept
+        {
+            const __m128d u = _mm_mul_pd (f, _mm_set1_pd (0.69314718055994530942));
+            __m128d p = _mm_set1_pd (1.0 / 479001600.0);
+            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 39916800.0));
+            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 3628800.0));
+            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 362880.0));
+            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 40320.0));
+            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 5040.0));
+            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 720.0));
+            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 120.0));
+            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 24.0));
+            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 6.0));
+            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (0.5));
+            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0));
+            return _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0));
+        }
+
+        // 10^y for two values with |y| <= 30: 2^k 2^f with t = y log2 (10), k = round (t).
+        inline __m128d exp10Pair (__m128d y) noexcept
+        {
+            const __m128d t = _mm_mul_pd (y, _mm_set1_pd (3.32192809488736234787));
+            const __m128i k = _mm_cvtpd_epi32 (t);                 // round to nearest, two ints
+            const __m128d f = _mm_sub_pd (t, _mm_cvtepi32_pd (k));
+            // 2^k as a double: biased exponent in the top bits of each 64-bit lane.
+            const __m128i biased = _mm_add_epi32 (k, _mm_set1_epi32 (1023));
+            const __m128i wide = _mm_unpacklo_epi32 (biased, _mm_setzero_si128());
+            const __m128d scale = _mm_castsi128_pd (_mm_slli_epi64 (wide, 52));
+            return _mm_mul_pd (exp2Fraction (f), scale);
+        }
+    }
+
+    namespace detail
+    {
+        // x = 2^e m with m in [sqrt(0.5), sqrt(2)), both steps exact. False when a lane
+        // is not a positive normal float (biased exponent 1..254, sign clear).
+        inline bool decompose (__m128 v, __m128& m, __m128i& e) noexcept
+        {
+            const __m128i bits = _mm_castps_si128 (v);
+            const __m128i biasedExponent = _mm_srli_epi32 (bits, 23);   // includes the sign bit
+            const __m128i bad = _mm_or_si128 (_mm_cmpeq_epi32 (biasedExponent, _mm_setzero_si128()),
+                                              _mm_cmpgt_epi32 (biasedExponent, _mm_set1_epi32 (254)));
+            if (_mm_movemask_epi8 (bad) != 0)
+                return false;
+
+            e = _mm_sub_epi32 (biasedExponent, _mm_set1_epi32 (127));
+            m = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)),
+                                                _mm_set1_epi32 (0x3f800000)));
+            const __m128 large = _mm_cmpgt_ps (m, _mm_set1_ps (1.41421356f));
+            m = _mm_or_ps (_mm_andnot_ps (large, m), _mm_and_ps (large, _mm_mul_ps (m, _mm_set1_ps (0.5f))));
+            e = _mm_sub_epi32 (e, _mm_castps_si128 (large));            // the mask is -1 where halved
+            return true;
+        }
+    }
+
+    // out[i] = log10 (x[i]) for i = 0..3.
+    inline void log10x4 (const float* x, float* out) noexcept
+    {
+        __m128 m;
+        __m128i e;
+        if (! detail::decompose (_mm_loadu_ps (x), m, e))
+        {
+            for (int i = 0; i < 4; ++i)
+                out[i] = std::log10 (x[i]);
+            return;
+        }
+
+        const __m128d lo = detail::log10FromParts (_mm_cvtps_pd (m), _mm_cvtepi32_pd (e));
+        const __m128d hi = detail::log10FromParts (_mm_cvtps_pd (_mm_movehl_ps (m, m)),
+                                                   _mm_cvtepi32_pd (_mm_shuffle_epi32 (e, 0xee)));
+        _mm_storeu_ps (out, _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi)));
+    }
+
+    // log10 (x), the same computation in one lane pair.
+    inline float log10x1 (float x) noexcept
+    {
+        __m128 m;
+        __m128i e;
+        if (! detail::decompose (_mm_set1_ps (x), m, e))
+            return std::log10 (x);
+
+        return _mm_cvtss_f32 (_mm_cvtpd_ps (detail::log10FromParts (_mm_cvtps_pd (m), _mm_cvtepi32_pd (e))));
+    }
+
+    // out[i] = 10^y[i].
+    inline void exp10x4 (const float* y, float* out) noexcept
+    {
+        const __m128 v = _mm_loadu_ps (y);
+
+        // |y| <= 30 (false for NaN) keeps 10^y a normal float and the exponent arithmetic exact.
+        const __m128 inRange = _mm_cmple_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), v), _mm_set1_ps (30.0f));
+        if (_mm_movemask_ps (inRange) != 0xf)
+        {
+            for (int i = 0; i < 4; ++i)
+                out[i] = std::pow (10.0f, y[i]);
+            return;
+        }
+
+        const __m128d lo = detail::exp10Pair (_mm_cvtps_pd (v));
+        const __m128d hi = detail::exp10Pair (_mm_cvtps_pd (_mm_movehl_ps (v, v)));
+        _mm_storeu_ps (out, _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi)));
+    }
+}
