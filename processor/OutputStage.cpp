@@ -1,4 +1,5 @@
 #include "OutputStage.h"
+#include "VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,50 +48,83 @@ void TruePeakLimiter::reset() noexcept
 
 float TruePeakLimiter::processFrame (float& left, float& right, bool active, float ceiling) noexcept
 {
-    float* const x[2] = { &left, &right };
+    return processFrames (&left, &right, 1, active, ceiling).lastGain;
+}
 
-    float peak = 0.0f;
-    for (int c = 0; c < numChannels; ++c)
-        peak = std::max (peak, std::abs (*x[c]));
+TruePeakLimiter::BlockResult TruePeakLimiter::processFrames (float* left, float* right, int numFrames,
+                                                             bool active, float ceiling) noexcept
+{
+    BlockResult result;
 
-    const float target = (active && peak > ceiling) ? ceiling / peak : 1.0f;
+    // The state in locals, so that it stays in registers across frames.
+    float* const queueGains = gains.data();
+    juce::int64* const queueStamps = stamps.data();
+    float* const line[2] = { delay[0].data(), delay[1].data() };
+    const bool stereo = numChannels > 1;
+    const int cap = capacity;
+    const juce::int64 window = span;
+    int h = head, t = tail, d = delayIndex;
+    juce::int64 counter = sampleCounter;
+    float envelope = gainEnvelope;
 
-    // Sliding minimum: drop queued targets that can no longer be the minimum,
-    // push this one, then drop what has left the window.
-    while (tail != head && gains[(size_t) prevIndex (tail)] >= target)
-        tail = prevIndex (tail);
-
-    gains[(size_t) tail] = target;
-    stamps[(size_t) tail] = sampleCounter;
-    tail = nextIndex (tail);
-
-    while (stamps[(size_t) head] <= sampleCounter - span)
-        head = nextIndex (head);
-
-    ++sampleCounter;
-
-    const float m = gains[(size_t) head];
-    gainEnvelope += (m - gainEnvelope) * (gainEnvelope > m ? attackCoef : releaseCoef);
-
-    const float gain = active ? gainEnvelope : 1.0f;
-
-    for (int c = 0; c < numChannels; ++c)
+    for (int j = 0; j < numFrames; ++j)
     {
-        auto& line = delay[c];
-        const float delayed = line[(size_t) delayIndex];
-        line[(size_t) delayIndex] = *x[c];
+        float* const x[2] = { left + j, right + j };
 
-        float y = gain * delayed;
-        if (active)
-            y = juce::jlimit (-ceiling, ceiling, y);
+        const float peak = stereo ? std::max (std::max (0.0f, std::abs (*x[0])), std::abs (*x[1]))
+                                  : std::max (0.0f, std::abs (*x[0]));
+        const float target = (active && peak > ceiling) ? ceiling / peak : 1.0f;
 
-        *x[c] = y;
+        // Sliding minimum: drop queued targets that can no longer be the minimum,
+        // push this one, then drop what has left the window.
+        while (t != h)
+        {
+            const int previous = t == 0 ? cap - 1 : t - 1;
+            if (! (queueGains[previous] >= target))
+                break;
+            t = previous;
+        }
+
+        queueGains[t] = target;
+        queueStamps[t] = counter;
+        t = t + 1 == cap ? 0 : t + 1;
+
+        while (queueStamps[h] <= counter - window)
+            h = h + 1 == cap ? 0 : h + 1;
+
+        ++counter;
+
+        const float m = queueGains[h];
+        envelope += (m - envelope) * (envelope > m ? attackCoef : releaseCoef);
+
+        const float gain = active ? envelope : 1.0f;
+
+        for (int c = 0; c < (stereo ? 2 : 1); ++c)
+        {
+            const float delayed = line[c][d];
+            line[c][d] = *x[c];
+
+            float y = gain * delayed;
+            if (active)
+                y = juce::jlimit (-ceiling, ceiling, y);
+
+            *x[c] = y;
+            result.largestOutput = std::max (result.largestOutput, std::abs (y));
+        }
+
+        if (++d > maxIndex)
+            d = 0;
+
+        result.lowestGain = std::min (result.lowestGain, gain);
+        result.lastGain = gain;
     }
 
-    if (++delayIndex > maxIndex)
-        delayIndex = 0;
-
-    return gain;
+    head = h;
+    tail = t;
+    delayIndex = d;
+    sampleCounter = counter;
+    gainEnvelope = envelope;
+    return result;
 }
 
 //==============================================================================
@@ -148,6 +182,44 @@ float applyCharacter (float x, int character) noexcept
     return x;
 }
 
+void applyCharacterPair (float& left, float& right, int character) noexcept
+{
+    if (character != 1 && character != 2)
+        return;
+
+    const float k = character == 1 ? 1.6f : 3.2f;
+    const __m128d x = _mm_cvtps_pd (_mm_setr_ps (k * left, k * right, 0.0f, 0.0f));
+    const __m128d signs = _mm_and_pd (x, _mm_set1_pd (-0.0));
+    const __m128d ax = _mm_xor_pd (x, signs);
+
+    // The series and saturated ends of tanhRounded (and NaN) go through it one by one.
+    const __m128d inside = _mm_and_pd (_mm_cmpge_pd (ax, _mm_set1_pd (1.0e-4)), _mm_cmple_pd (ax, _mm_set1_pd (20.0)));
+    if (_mm_movemask_pd (inside) != 3)
+    {
+        left = applyCharacter (left, character);
+        right = applyCharacter (right, character);
+        return;
+    }
+
+    // tanh |x| = (e^2|x| - 1) / (e^2|x| + 1), e^v = 2^(v log2 (e)).
+    const __m128d t = zvdsp::detail::exp2Pair (_mm_mul_pd (_mm_add_pd (ax, ax), _mm_set1_pd (1.44269504088896340736)));
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d th = _mm_or_pd (_mm_div_pd (_mm_sub_pd (t, one), _mm_add_pd (t, one)), signs);
+
+    alignas (16) float y[4];
+    _mm_store_ps (y, _mm_cvtpd_ps (th));
+    float l = y[0] / k, r = y[1] / k;
+
+    if (character == 2)
+    {
+        l = l + 0.03f * l * l;
+        r = r + 0.03f * r * r;
+    }
+
+    left = l;
+    right = r;
+}
+
 OutputStageResult processOutputStage (juce::AudioBuffer<float>& wetBuffer, int numSamples, int choice,
                                       juce::dsp::Oversampling<float>* oversampler,
                                       TruePeakLimiter& limiter,
@@ -172,31 +244,31 @@ OutputStageResult processOutputStage (juce::AudioBuffer<float>& wetBuffer, int n
     float* left = block.getChannelPointer (0);
     float* right = block.getChannelPointer (1);
 
-    const bool limiterActive = settings.truePeak && ! settings.delta;
+    // Make-up and character, the make-up ramp advancing once per base-rate sample
+    // (at the first frame of each group of factor frames); in delta the ramp runs
+    // but nothing is applied.
     float makeup = makeupSmoother.getCurrentValue();
-
-    for (int j = 0; j < numFrames; ++j)
+    for (int j = 0, phase = 0; j < numFrames; ++j)
     {
-        if (j % factor == 0)
+        if (phase == 0)
             makeup = makeupSmoother.getNextValue();
-
-        float l = left[j];
-        float r = right[j];
+        if (++phase == factor)
+            phase = 0;
 
         if (! settings.delta)
         {
-            l = applyCharacter (l * makeup, settings.character);
-            r = applyCharacter (r * makeup, settings.character);
+            float l = left[j] * makeup;
+            float r = right[j] * makeup;
+            applyCharacterPair (l, r, settings.character);
+            left[j] = l;
+            right[j] = r;
         }
-
-        const float g = limiter.processFrame (l, r, limiterActive, settings.ceiling);
-
-        result.lowestGain = std::min (result.lowestGain, g);
-        result.largestOutput = std::max ({ result.largestOutput, std::abs (l), std::abs (r) });
-
-        left[j] = l;
-        right[j] = r;
     }
+
+    const bool limiterActive = settings.truePeak && ! settings.delta;
+    const auto limited = limiter.processFrames (left, right, numFrames, limiterActive, settings.ceiling);
+    result.lowestGain = limited.lowestGain;
+    result.largestOutput = limited.largestOutput;
 
     if (oversampled)
         oversampler->processSamplesDown (baseBlock);

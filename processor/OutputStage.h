@@ -40,6 +40,17 @@ public:
     // delayed input.
     float processFrame (float& left, float& right, bool active, float ceiling) noexcept;
 
+    // What processFrames reports over its frames.
+    struct BlockResult
+    {
+        float lowestGain = 1.0f;     // lowest applied gain
+        float largestOutput = 0.0f;  // largest |sample| written
+        float lastGain = 1.0f;       // gain applied to the last frame
+    };
+
+    // processFrame over numFrames frames in place, with the state held in locals.
+    BlockResult processFrames (float* left, float* right, int numFrames, bool active, float ceiling) noexcept;
+
     // Queue of target gains, rising from head to tail, with their frame stamps.
     std::vector<float> gains;
     std::vector<juce::int64> stamps;
@@ -91,6 +102,10 @@ float driveMakeupGain (float drivePercent) noexcept;
 // Character saturation of one sample: "Analógico" tanh (1.6x) / 1.6, "Agresivo"
 // tanh (3.2x) / 3.2 plus 0.03 y^2 (even harmonics, DC); "Limpio" passes x.
 float applyCharacter (float x, int character) noexcept;
+
+// The same curve for the two samples of a frame at once, tanh evaluated in two
+// double lanes; within the same half ulp of the exact tanh as applyCharacter.
+void applyCharacterPair (float& left, float& right, int character) noexcept;
 
 // Runs the output stage in place on channels 0 and 1 of wetBuffer (numSamples
 // at the base rate, at most the size the oversampler was prepared for).

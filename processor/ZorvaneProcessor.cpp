@@ -1,5 +1,5 @@
 #include "ZorvaneProcessor.h"
-#include "DecibelKernels.h"
+#include "VectorMath.h"
 #include "InputGuard.h"
 #include "ParameterLayout.h"
 #include "PresetManager.h"

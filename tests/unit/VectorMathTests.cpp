@@ -2,7 +2,8 @@
 // of the same algorithm (bit for bit) and against the double-precision library
 // (within one float ulp), including the lanes that fall back to the library.
 
-#include "DecibelKernels.h"
+#include "VectorMath.h"
+#include "VectorMathTwins.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,70 +13,9 @@
 #include <cstring>
 #include <limits>
 
-namespace
-{
-    // The kernels' arithmetic, one value at a time.
-    float scalarLog10 (float x)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, 4);
-        const int biased = (int) (bits >> 23);
-        if (biased == 0 || biased > 254)
-            return std::log10 (x);
+using namespace vectormathtwins;
 
-        int e = biased - 127;
-        const std::uint32_t mantissaBits = (bits & 0x007fffffu) | 0x3f800000u;
-        float m;
-        std::memcpy (&m, &mantissaBits, 4);
-        if (m > 1.41421356f)
-        {
-            m = m * 0.5f;
-            e += 1;
-        }
-
-        const double md = m;
-        const double s = (md - 1.0) / (md + 1.0);
-        const double z = s * s;
-        double p = 1.0 / 15.0;
-        for (double d : { 13.0, 11.0, 9.0, 7.0, 5.0, 3.0 })
-            p = p * z + 1.0 / d;
-        p = p * z + 1.0;
-        const double lnM = (s + s) * p;
-        return (float) ((double) e * 0.30102999566398119521 + lnM * 0.43429448190325182765);
-    }
-
-    float scalarExp10 (float y)
-    {
-        if (! (std::abs (y) <= 30.0f))
-            return std::pow (10.0f, y);
-
-        const double t = (double) y * 3.32192809488736234787;
-        const double k = std::nearbyint (t);
-        const double u = (t - k) * 0.69314718055994530942;
-        const double inverseFactorials[] = { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
-                                             1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0,
-                                             1.0 / 6.0, 0.5, 1.0, 1.0 };
-        double p = inverseFactorials[0];
-        for (int i = 1; i < 13; ++i)
-            p = p * u + inverseFactorials[i];
-        return (float) (p * std::ldexp (1.0, (int) k));
-    }
-
-    bool sameBits (float a, float b)
-    {
-        return std::memcmp (&a, &b, 4) == 0 || (std::isnan (a) && std::isnan (b));
-    }
-
-    // Distance in float ulps between a float and the exact value (double).
-    double ulpsFrom (float v, double exact)
-    {
-        const auto f = (float) exact;
-        const double ulp = std::nextafter (std::abs (f), std::numeric_limits<float>::infinity()) - std::abs (f);
-        return std::abs ((double) v - exact) / ulp;
-    }
-}
-
-TEST (DecibelKernels, Log10MatchesItsScalarTwinAndIsWithinHalfAnUlpOrSo)
+TEST (VectorMath, Log10MatchesItsScalarTwinAndIsWithinHalfAnUlpOrSo)
 {
     juce::Random random (7);
     double worst = 0.0;
@@ -104,7 +44,7 @@ TEST (DecibelKernels, Log10MatchesItsScalarTwinAndIsWithinHalfAnUlpOrSo)
     EXPECT_LT (worst, 0.51);
 }
 
-TEST (DecibelKernels, Log10LeavesZeroNegativeSubnormalAndNonFiniteLanesToTheLibrary)
+TEST (VectorMath, Log10LeavesZeroNegativeSubnormalAndNonFiniteLanesToTheLibrary)
 {
     const float cases[][4] = {
         { 0.5f, 0.0f, 2.0f, 3.0f },
@@ -122,7 +62,7 @@ TEST (DecibelKernels, Log10LeavesZeroNegativeSubnormalAndNonFiniteLanesToTheLibr
     }
 }
 
-TEST (DecibelKernels, Exp10MatchesItsScalarTwinAndIsWithinHalfAnUlpOrSo)
+TEST (VectorMath, Exp10MatchesItsScalarTwinAndIsWithinHalfAnUlpOrSo)
 {
     juce::Random random (11);
     double worst = 0.0;

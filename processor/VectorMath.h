@@ -4,7 +4,8 @@
 #include <emmintrin.h>
 
 // Four base-10 logarithms or powers of ten at once, for the band stage's per-sample
-// decibel conversions (four band levels and the full-band level, four band weights).
+// decibel conversions (four band levels and the full-band level, four band weights),
+// and the double-precision power of two behind the output stage's saturation curve.
 // Each value is computed in double precision (error near 1e-13 relative) and rounded
 // to float once, so it lies within half a float ulp of the exact value, as close as
 // the float library calls or closer, at a fraction of the cost of four calls.
@@ -60,10 +61,9 @@ namespace zvdsp
             return _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0));
         }
 
-        // 10^y for two values with |y| <= 30: 2^k 2^f with t = y log2 (10), k = round (t).
-        inline __m128d exp10Pair (__m128d y) noexcept
+        // 2^t for two values with |t| <= 1000: 2^k 2^f with k = round (t), f = t - k (exact).
+        inline __m128d exp2Pair (__m128d t) noexcept
         {
-            const __m128d t = _mm_mul_pd (y, _mm_set1_pd (3.32192809488736234787));
             const __m128i k = _mm_cvtpd_epi32 (t);                 // round to nearest, two ints
             const __m128d f = _mm_sub_pd (t, _mm_cvtepi32_pd (k));
             // 2^k as a double: biased exponent in the top bits of each 64-bit lane.
@@ -71,6 +71,12 @@ namespace zvdsp
             const __m128i wide = _mm_unpacklo_epi32 (biased, _mm_setzero_si128());
             const __m128d scale = _mm_castsi128_pd (_mm_slli_epi64 (wide, 52));
             return _mm_mul_pd (exp2Fraction (f), scale);
+        }
+
+        // 10^y for two values with |y| <= 30.
+        inline __m128d exp10Pair (__m128d y) noexcept
+        {
+            return exp2Pair (_mm_mul_pd (y, _mm_set1_pd (3.32192809488736234787)));
         }
     }
 
