@@ -63,12 +63,29 @@ void MeterEngine::prepare (double newSampleRate)
         kWeightShelf[c].reset();
     }
 
+    kHighPass.copyFrom (kWeightHighPass[0]);
+    kShelf.copyFrom (kWeightShelf[0]);
+
     shortTermMeanSquare = 0.0;
     integratedSum = 0.0;
     integratedBlocks = 0;
     truePeakHold = 0.0f;
 
     historyBlockSamples = std::max (1, (int) (sampleRate * 0.05));
+}
+
+void MeterEngine::Biquad::copyFrom (const juce::dsp::IIR::Filter<float>& filter) noexcept
+{
+    // Second order: b0, b1, b2, a1, a2, normalised by a0.
+    const auto* c = filter.coefficients->getRawCoefficients();
+    b0 = c[0];
+    b1 = c[1];
+    b2 = c[2];
+    a1 = c[3];
+    a2 = c[4];
+
+    for (int ch = 0; ch < 2; ++ch)
+        s0[ch] = s1[ch] = 0.0f;
 }
 
 void MeterEngine::beginBlock() noexcept
@@ -99,8 +116,8 @@ void MeterEngine::addOutputSample (float outL, float outR,
     blockPeakR = std::max (blockPeakR, std::abs (outR));
 
     // K-weighted power.
-    const auto kL = kWeightShelf[0].processSample (kWeightHighPass[0].processSample (outL));
-    const auto kR = kWeightShelf[1].processSample (kWeightHighPass[1].processSample (outR));
+    const auto kL = kShelf.process (0, kHighPass.process (0, outL));
+    const auto kR = kShelf.process (1, kHighPass.process (1, outR));
     blockKSum += (double) kL * (double) kL + (double) kR * (double) kR;
 
     // Scope staging: whole blocks go to the FIFO, or are dropped when it is full.

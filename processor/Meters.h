@@ -141,8 +141,29 @@ private:
     float blockPeakL = 0.0f, blockPeakR = 0.0f;
     float rawPeakL = 0.0f, rawPeakR = 0.0f;
 
-    // K-weighting per channel: high-pass, then high shelf.
+    // K-weighting per channel: high-pass, then high shelf. The framework filters
+    // hold the design; the per-sample arithmetic runs inline in the biquads below,
+    // which copy their coefficients and compute exactly what the framework's
+    // processSample computes, in the same order.
     juce::dsp::IIR::Filter<float> kWeightHighPass[2], kWeightShelf[2];
+
+    struct Biquad
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float s0[2] {}, s1[2] {};
+
+        void copyFrom (const juce::dsp::IIR::Filter<float>& filter) noexcept;
+
+        float process (int channel, float x) noexcept
+        {
+            const float y = b0 * x + s0[channel];
+            s0[channel] = b1 * x - a1 * y + s1[channel];
+            s1[channel] = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    Biquad kHighPass, kShelf;
 
     double shortTermMeanSquare = 0.0;
     double integratedSum = 0.0;
