@@ -83,7 +83,11 @@ void MeterEngine::Biquad::copyFrom (const juce::dsp::IIR::Filter<float>& filter)
     b2 = c[2];
     a1 = c[3];
     a2 = c[4];
+    reset();
+}
 
+void MeterEngine::Biquad::reset() noexcept
+{
     for (int ch = 0; ch < 2; ++ch)
         s0[ch] = s1[ch] = 0.0f;
 }
@@ -233,6 +237,8 @@ void MeterEngine::recover() noexcept
         kWeightHighPass[c].reset();
         kWeightShelf[c].reset();
     }
+    kHighPass.reset();
+    kShelf.reset();
 
     shortTermMeanSquare = 0.0;
     integratedSum = 0.0;

@@ -152,7 +152,9 @@ private:
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
         float s0[2] {}, s1[2] {};
 
+        // The filter's coefficients, and a cleared state.
         void copyFrom (const juce::dsp::IIR::Filter<float>& filter) noexcept;
+        void reset() noexcept;
 
         float process (int channel, float x) noexcept
         {
