@@ -687,3 +687,16 @@ TEST_F (PainterProbe, WholeWindowWithMusicForALookByEye)
         juce::PNGImageFormat().writeImageToStream (renderWindow (content, scale), out);
     }
 }
+
+TEST_F (PainterProbe, AllBandsMutedLayTheCurveOnTheFloorOfItsRange)
+{
+    for (int b = 0; b < 4; ++b)
+        set (bandParamID (b, "mute"), 1.0f);
+
+    const auto image = renderSpectrum();
+    const auto y = zvui::gainToY (-24.0f);   // 242 + 24 x 5.2777777 = 368.7
+
+    // Away from the handles and plates: the curve's core is at the floor line, not at 0 dB.
+    EXPECT_GT (count (image, { 450.0f, y - 1.5f, 80.0f, 3.0f }, zvui::Palette::textPrimary, 20), 20);
+    EXPECT_EQ (count (image, { 450.0f, 240.0f, 80.0f, 4.0f }, zvui::Palette::textPrimary, 20), 0);
+}
