@@ -253,7 +253,9 @@ namespace
         const std::pair<const char*, Step> steps[] = {
             { "static layer copy", &zvui::Content::drawCachedStaticLayer },
             { "top bar", &zvui::Content::paintTopBar },
+            { "meter column", &zvui::Content::paintMeterColumn },
             { "spectrum display", &zvui::Content::paintSpectrumDisplay },
+            { "history graph", &zvui::Content::paintHistory },
             { "loudness panel", &zvui::Content::paintLoudnessPanel },
             { "band strip", &zvui::Content::paintBandStrip },
             { "output section", &zvui::Content::paintOutputSection },
@@ -261,34 +263,27 @@ namespace
             { "value bubble", &zvui::Content::paintValueBubble },
         };
 
-        std::printf ("\nsoftware %.0f %%, steps of a cached paint (median):\n", scale * 100.0f);
-        double stepsTotal = 0.0;
-        std::vector<double> full;
+        // The steps run in order on one graphics context, as in a paint, each timed.
+        std::vector<std::vector<double>> times (std::size (steps));
+        std::vector<double> whole;
         for (int i = 0; i < repeats; ++i)
         {
             juce::Graphics g (frame);
             g.addTransform (juce::AffineTransform::scale (scale));
-            const auto start = Clock::now();
-            content.paint (g);
-            full.push_back (msSince (start));
+            const auto paintStart = Clock::now();
+            for (size_t k = 0; k < std::size (steps); ++k)
+            {
+                const auto start = Clock::now();
+                (content.*steps[k].second) (g);
+                times[k].push_back (msSince (start));
+            }
+            whole.push_back (msSince (paintStart));
         }
 
-        for (auto [name, step] : steps)
-        {
-            std::vector<double> times;
-            for (int i = 0; i < repeats; ++i)
-            {
-                juce::Graphics g (frame);
-                g.addTransform (juce::AffineTransform::scale (scale));
-                const auto start = Clock::now();
-                (content.*step) (g);
-                times.push_back (msSince (start));
-            }
-            stepsTotal += statsOf (times).median;
-            std::printf ("  %-20s %7.3f ms\n", name, statsOf (times).median);
-        }
-        std::printf ("  %-20s %7.3f ms (whole paint %.3f ms less the steps above)\n", "meters and history",
-                     statsOf (full).median - stepsTotal, statsOf (full).median);
+        std::printf ("\nsoftware %.0f %%, steps of a cached paint (median of %d, whole paint %.3f ms):\n",
+                     scale * 100.0f, repeats, statsOf (whole).median);
+        for (size_t k = 0; k < std::size (steps); ++k)
+            std::printf ("  %-20s %7.3f ms\n", steps[k].first, statsOf (times[k]).median);
     }
 
     void printRow (const char* renderer, float scale, const char* what, Stats s, bool withBudget)

@@ -43,6 +43,10 @@ namespace zvui
 
         // The paint pass (PaintPass.cpp).
         void paint (juce::Graphics&) override;
+        // The paint pass's own elements: input meters, band gain-reduction bars,
+        // their readouts and the scale legend; the eight-second history graph.
+        void paintMeterColumn (juce::Graphics&);
+        void paintHistory (juce::Graphics&);
         void resized() override;
 
         // One step of the window's 30 Hz timer; dt in seconds, already clamped to 0..0.1.

@@ -87,13 +87,23 @@ HistoryAreas buildHistoryAreas (const GainReductionHistory& history)
 //==============================================================================
 void Content::paint (juce::Graphics& g)
 {
+    drawCachedStaticLayer (g);
+    paintTopBar (g);
+    paintMeterColumn (g);
+    paintSpectrumDisplay (g);
+    paintHistory (g);
+    paintLoudnessPanel (g);
+    paintBandStrip (g);
+    paintOutputSection (g);
+    paintHelp (g);
+    paintValueBubble (g);
+}
+
+void Content::paintMeterColumn (juce::Graphics& g)
+{
     const auto* shared = assets.get();
     const auto& meters = processor->meters;
 
-    drawCachedStaticLayer (g);
-    paintTopBar (g);
-
-    // Input meters.
     const float peaks[2] = { meters.inputPeak[0].load (std::memory_order_relaxed),
                              meters.inputPeak[1].load (std::memory_order_relaxed) };
     for (int channel = 0; channel < 2; ++channel)
@@ -117,19 +127,14 @@ void Content::paint (juce::Graphics& g)
     for (int row = 0; row < 4; ++row)
         drawLabel (g, scaleLegendText (row), scaleLegendRowBounds (row), mono (shared, 8.5f), Palette::textDim,
                    juce::Justification::centred, 0.0f);
+}
 
-    paintSpectrumDisplay (g);
-
-    const auto history = buildHistoryAreas (processor->history);
+void Content::paintHistory (juce::Graphics& g)
+{
+    const auto areas = buildHistoryAreas (processor->history);
     g.setColour (juce::Colour (0xcc3b3a44));
-    g.fillPath (history.level);
+    g.fillPath (areas.level);
     g.setColour (withOpacity (Palette::accentPink, 0.55f));
-    g.fillPath (history.reduction);
-
-    paintLoudnessPanel (g);
-    paintBandStrip (g);
-    paintOutputSection (g);
-    paintHelp (g);
-    paintValueBubble (g);
+    g.fillPath (areas.reduction);
 }
 }
