@@ -285,10 +285,17 @@ TEST (PaintReference, StaticLayerMatchesTheReferenceImage)
     ASSERT_EQ (reference.getWidth(), layer.getWidth());
     ASSERT_EQ (reference.getHeight(), layer.getHeight());
 
+    // The chain caption's arrows come from whichever system sans-serif font the
+    // machine has (the embedded font lacks them); they are left out here.
+    const juce::Rectangle<int> systemFontText (116, 868, 360, 16);
+
     int differing = 0, worst = 0;
     for (int y = 0; y < layer.getHeight(); ++y)
         for (int x = 0; x < layer.getWidth(); ++x)
         {
+            if (systemFontText.contains (x, y))
+                continue;
+
             const auto a = layer.getPixelAt (x, y), b = reference.getPixelAt (x, y);
             const int d = juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
                                       std::abs (a.getBlue() - b.getBlue()));
