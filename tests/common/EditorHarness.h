@@ -42,9 +42,6 @@ namespace zvtest
             return *content;
         }
 
-        // The window's content, or the bare content when no window is open.
-        zvui::Content& theContent() { return editor != nullptr ? *editor->content : *content; }
-
         ScopedTemporaryHome home;   // first: set before anything reads a folder, reset last
         ZorvaneProcessor processor;
         std::unique_ptr<ZorvaneEditor> editor;

@@ -501,6 +501,32 @@ TEST (EditorWindow, GpuItemTogglesTheFileAndTheContext)
     EXPECT_EQ (editor.openGLContext.getTargetComponent(), &editor);
 }
 
+TEST (EditorWindow, GpuItemSwitchesALiveOpenGlContextOnAShownWindow)
+{
+    EditorHarness h;
+    auto& editor = h.openEditor();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+
+    const auto waitForNativeContext = [&] (bool wanted)
+    {
+        for (int i = 0; i < 150 && editor.openGLContext.isAttached() != wanted; ++i)
+            runMessageLoop (20);
+        return editor.openGLContext.isAttached() == wanted;
+    };
+
+    ASSERT_TRUE (waitForNativeContext (true)) << "no OpenGL on this display";
+
+    handleMainMenuResult (*editor.content, 4);
+    EXPECT_FALSE (editor.openGLContext.isAttached());
+    EXPECT_EQ (editor.openGLContext.getTargetComponent(), nullptr);
+    runMessageLoop (100);   // the window goes on painting without it
+
+    handleMainMenuResult (*editor.content, 4);
+    EXPECT_TRUE (waitForNativeContext (true));
+    EXPECT_EQ (editor.openGLContext.getTargetComponent(), &editor);
+}
+
 TEST (EditorWindow, ApplyingAnUnchangedSettingChangesNothing)
 {
     EditorHarness h;
