@@ -648,6 +648,25 @@ TEST (MainMenu, AboutItemShowsAnInformationBoxWithOneOkButton)
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
+TEST (MainMenu, AboutBoxOutlivesTheEditor)
+{
+    EditorHarness h;
+    h.home.writeSettingsFile ("gpu.txt", "0");
+    handleMainMenuResult (*h.openEditor().content, 3);
+    runMessageLoop (50);
+
+    h.closeEditor();
+    runMessageLoop (50);
+
+    auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (box, nullptr);
+    box->repaint();
+    runMessageLoop (50);
+    box->exitModalState (0);
+    runMessageLoop (50);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
 TEST (MainMenu, PresetsFolderItemCreatesTheFolderAndHandsItToTheShell)
 {
     EditorHarness h;
