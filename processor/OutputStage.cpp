@@ -182,42 +182,69 @@ float applyCharacter (float x, int character) noexcept
     return x;
 }
 
+namespace
+{
+    // tanh (k x_i) / k for the two values of v (already multiplied by k), in double
+    // lanes, each rounded to float once and then divided by k in float. Lanes whose
+    // magnitude lies outside [1e-4, 20] (the series and saturated ends of
+    // tanhRounded, and NaN) come back in the bit mask and hold no useful value.
+    inline int tanhOverK (__m128d v, float k, float* out) noexcept
+    {
+        const __m128d signs = _mm_and_pd (v, _mm_set1_pd (-0.0));
+        const __m128d ax = _mm_xor_pd (v, signs);
+        const __m128d inside = _mm_and_pd (_mm_cmpge_pd (ax, _mm_set1_pd (1.0e-4)), _mm_cmple_pd (ax, _mm_set1_pd (20.0)));
+        const __m128d a = _mm_or_pd (_mm_and_pd (inside, ax), _mm_andnot_pd (inside, _mm_set1_pd (1.0)));
+
+        // tanh |x| = (e^2|x| - 1) / (e^2|x| + 1), e^v = 2^(v log2 (e)).
+        const __m128d t = zvdsp::detail::exp2Pair (_mm_mul_pd (_mm_add_pd (a, a), _mm_set1_pd (1.44269504088896340736)));
+        const __m128d one = _mm_set1_pd (1.0);
+        const __m128d th = _mm_or_pd (_mm_div_pd (_mm_sub_pd (t, one), _mm_add_pd (t, one)), signs);
+        const __m128 y = _mm_div_ps (_mm_cvtpd_ps (th), _mm_set1_ps (k));
+        _mm_storel_pi (reinterpret_cast<__m64*> (out), y);
+        return _mm_movemask_pd (inside) ^ 3;
+    }
+
+    inline float evenTerm (float y) noexcept { return y + 0.03f * y * y; }
+}
+
 void applyCharacterPair (float& left, float& right, int character) noexcept
 {
     if (character != 1 && character != 2)
         return;
 
     const float k = character == 1 ? 1.6f : 3.2f;
-    const __m128d x = _mm_cvtps_pd (_mm_setr_ps (k * left, k * right, 0.0f, 0.0f));
-    const __m128d signs = _mm_and_pd (x, _mm_set1_pd (-0.0));
-    const __m128d ax = _mm_xor_pd (x, signs);
+    alignas (16) float y[2];
+    const int outside = tanhOverK (_mm_cvtps_pd (_mm_setr_ps (k * left, k * right, 0.0f, 0.0f)), k, y);
 
-    // The series and saturated ends of tanhRounded (and NaN) go through it one by one.
-    const __m128d inside = _mm_and_pd (_mm_cmpge_pd (ax, _mm_set1_pd (1.0e-4)), _mm_cmple_pd (ax, _mm_set1_pd (20.0)));
-    if (_mm_movemask_pd (inside) != 3)
-    {
-        left = applyCharacter (left, character);
-        right = applyCharacter (right, character);
+    // Each value takes the one-sample curve where the lanes do not cover it.
+    left = (outside & 1) != 0 ? applyCharacter (left, character) : (character == 2 ? evenTerm (y[0]) : y[0]);
+    right = (outside & 2) != 0 ? applyCharacter (right, character) : (character == 2 ? evenTerm (y[1]) : y[1]);
+}
+
+void applyCharacterBlock (float* left, float* right, int numFrames, int character) noexcept
+{
+    if (character != 1 && character != 2)
         return;
-    }
 
-    // tanh |x| = (e^2|x| - 1) / (e^2|x| + 1), e^v = 2^(v log2 (e)).
-    const __m128d t = zvdsp::detail::exp2Pair (_mm_mul_pd (_mm_add_pd (ax, ax), _mm_set1_pd (1.44269504088896340736)));
-    const __m128d one = _mm_set1_pd (1.0);
-    const __m128d th = _mm_or_pd (_mm_div_pd (_mm_sub_pd (t, one), _mm_add_pd (t, one)), signs);
-
-    alignas (16) float y[4];
-    _mm_store_ps (y, _mm_cvtpd_ps (th));
-    float l = y[0] / k, r = y[1] / k;
-
-    if (character == 2)
+    // Two frames at a time: each channel's pair of samples in its own double lanes.
+    int j = 0;
+    for (; j + 1 < numFrames; j += 2)
     {
-        l = l + 0.03f * l * l;
-        r = r + 0.03f * r * r;
+        for (float* channel : { left, right })
+        {
+            const float k = character == 1 ? 1.6f : 3.2f;
+            float* x = channel + j;
+            alignas (16) float y[2];
+            const int outside = tanhOverK (_mm_cvtps_pd (_mm_setr_ps (k * x[0], k * x[1], 0.0f, 0.0f)), k, y);
+
+            for (int i = 0; i < 2; ++i)
+                x[i] = (outside & (1 << i)) != 0 ? applyCharacter (x[i], character)
+                                                 : (character == 2 ? evenTerm (y[i]) : y[i]);
+        }
     }
 
-    left = l;
-    right = r;
+    if (j < numFrames)
+        applyCharacterPair (left[j], right[j], character);
 }
 
 OutputStageResult processOutputStage (juce::AudioBuffer<float>& wetBuffer, int numSamples, int choice,
@@ -244,7 +271,7 @@ OutputStageResult processOutputStage (juce::AudioBuffer<float>& wetBuffer, int n
     float* left = block.getChannelPointer (0);
     float* right = block.getChannelPointer (1);
 
-    // Make-up and character, the make-up ramp advancing once per base-rate sample
+    // Make-up, then character; the make-up ramp advances once per base-rate sample
     // (at the first frame of each group of factor frames); in delta the ramp runs
     // but nothing is applied.
     float makeup = makeupSmoother.getCurrentValue();
@@ -257,13 +284,13 @@ OutputStageResult processOutputStage (juce::AudioBuffer<float>& wetBuffer, int n
 
         if (! settings.delta)
         {
-            float l = left[j] * makeup;
-            float r = right[j] * makeup;
-            applyCharacterPair (l, r, settings.character);
-            left[j] = l;
-            right[j] = r;
+            left[j] = left[j] * makeup;
+            right[j] = right[j] * makeup;
         }
     }
+
+    if (! settings.delta)
+        applyCharacterBlock (left, right, numFrames, settings.character);
 
     const bool limiterActive = settings.truePeak && ! settings.delta;
     const auto limited = limiter.processFrames (left, right, numFrames, limiterActive, settings.ceiling);

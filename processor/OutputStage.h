@@ -105,7 +105,11 @@ float applyCharacter (float x, int character) noexcept;
 
 // The same curve for the two samples of a frame at once, tanh evaluated in two
 // double lanes; within the same half ulp of the exact tanh as applyCharacter.
+// Each result depends only on its own sample.
 void applyCharacterPair (float& left, float& right, int character) noexcept;
+
+// applyCharacterPair over numFrames frames of two channels, in place.
+void applyCharacterBlock (float* left, float* right, int numFrames, int character) noexcept;
 
 // Runs the output stage in place on channels 0 and 1 of wetBuffer (numSamples
 // at the base rate, at most the size the oversampler was prepared for).

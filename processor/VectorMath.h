@@ -18,20 +18,22 @@ namespace zvdsp
     namespace detail
     {
         // ln of m in [sqrt(0.5), sqrt(2)) by the atanh series in s = (m - 1) / (m + 1),
-        // |s| < 0.172, eight terms: log m = 2 s (1 + s^2/3 + ... + s^14/15).
+        // |s| < 0.172, eight terms: log m = 2 s (1 + z/3 + ... + z^7/15), z = s^2,
+        // summed by Estrin's scheme.
         inline __m128d logMantissa (__m128d m) noexcept
         {
             const __m128d one = _mm_set1_pd (1.0);
             const __m128d s = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
             const __m128d z = _mm_mul_pd (s, s);
-            __m128d p = _mm_set1_pd (1.0 / 15.0);
-            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (1.0 / 13.0));
-            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (1.0 / 11.0));
-            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (1.0 / 9.0));
-            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (1.0 / 7.0));
-            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (1.0 / 5.0));
-            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (1.0 / 3.0));
-            p = _mm_add_pd (_mm_mul_pd (p, z), one);
+            const auto pair = [z] (double c0, double c1) noexcept
+            {
+                return _mm_add_pd (_mm_set1_pd (c0), _mm_mul_pd (_mm_set1_pd (c1), z));
+            };
+            const __m128d z2 = _mm_mul_pd (z, z);
+            const __m128d z4 = _mm_mul_pd (z2, z2);
+            const __m128d r0 = _mm_add_pd (pair (1.0, 1.0 / 3.0), _mm_mul_pd (pair (1.0 / 5.0, 1.0 / 7.0), z2));
+            const __m128d r1 = _mm_add_pd (pair (1.0 / 9.0, 1.0 / 11.0), _mm_mul_pd (pair (1.0 / 13.0, 1.0 / 15.0), z2));
+            const __m128d p = _mm_add_pd (r0, _mm_mul_pd (r1, z4));
             return _mm_mul_pd (_mm_add_pd (s, s), p);
         }
 
@@ -42,23 +44,29 @@ namespace zvdsp
                                _mm_mul_pd (logMantissa (m), _mm_set1_pd (0.43429448190325182765)));
         }
 
-        // 2^f for f in [-0.5, 0.5] by the Taylor series of e^(f ln 2), twelve terms.
+        // 2^f for f in [-0.5, 0.5] by the Taylor series of e^(f ln 2) to the twelfth
+        // power, summed by Estrin's scheme (pairs, then pairs of pairs) for a short
+        // dependency chain.
         inline __m128d exp2Fraction (__m128d f) noexcept
         {
             const __m128d u = _mm_mul_pd (f, _mm_set1_pd (0.69314718055994530942));
-            __m128d p = _mm_set1_pd (1.0 / 479001600.0);
-            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 39916800.0));
-            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 3628800.0));
-            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 362880.0));
-            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 40320.0));
-            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 5040.0));
-            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 720.0));
-            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 120.0));
-            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 24.0));
-            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0 / 6.0));
-            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (0.5));
-            p = _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0));
-            return _mm_add_pd (_mm_mul_pd (p, u), _mm_set1_pd (1.0));
+            const auto pair = [u] (double c0, double c1) noexcept
+            {
+                return _mm_add_pd (_mm_set1_pd (c0), _mm_mul_pd (_mm_set1_pd (c1), u));
+            };
+            const __m128d u2 = _mm_mul_pd (u, u);
+            const __m128d u4 = _mm_mul_pd (u2, u2);
+            const __m128d u8 = _mm_mul_pd (u4, u4);
+
+            const __m128d r0 = _mm_add_pd (pair (1.0, 1.0), _mm_mul_pd (pair (1.0 / 2.0, 1.0 / 6.0), u2));
+            const __m128d r1 = _mm_add_pd (pair (1.0 / 24.0, 1.0 / 120.0), _mm_mul_pd (pair (1.0 / 720.0, 1.0 / 5040.0), u2));
+            const __m128d r2 = _mm_add_pd (pair (1.0 / 40320.0, 1.0 / 362880.0),
+                                           _mm_mul_pd (pair (1.0 / 3628800.0, 1.0 / 39916800.0), u2));
+            const __m128d r3 = _mm_set1_pd (1.0 / 479001600.0);
+
+            const __m128d s0 = _mm_add_pd (r0, _mm_mul_pd (r1, u4));
+            const __m128d s1 = _mm_add_pd (r2, _mm_mul_pd (r3, u4));
+            return _mm_add_pd (s0, _mm_mul_pd (s1, u8));
         }
 
         // 2^t for two values with |t| <= 1000: 2^k 2^f with k = round (t), f = t - k (exact).

@@ -8,6 +8,7 @@
 #include "VectorMathTwins.h"
 
 #include <cmath>
+#include <vector>
 
 TEST (CharacterAccuracy, CurvesAreWithinFloatRoundingOfTheExactTanh)
 {
@@ -34,33 +35,43 @@ TEST (CharacterAccuracy, CurvesAreWithinFloatRoundingOfTheExactTanh)
     EXPECT_LE (worstUlps, 2.0f);
 }
 
-// The paired curve: bit for bit its scalar twin where it takes the double-lane path,
-// the one-sample curve elsewhere, and within the same bound of the exact tanh.
-TEST (CharacterAccuracy, PairedCurveMatchesItsScalarTwinAndTheSingleCurve)
+// The paired and block curves: bit for bit the scalar twin where a value takes the
+// double-lane path, the one-sample curve elsewhere (each value by itself, whatever
+// its neighbours), and within the same bound of the exact tanh.
+TEST (CharacterAccuracy, PairedAndBlockCurvesMatchTheirScalarTwinAndTheSingleCurve)
 {
-    int differences = 0;
-    for (int i = -200000; i <= 200000; ++i)
+    const int n = 400001;
+    std::vector<float> x ((size_t) n), other ((size_t) n);
+    for (int i = 0; i < n; ++i)
     {
-        const float x = (float) i * 4.0e-5f + (i % 7) * 1.0e-9f;
-        const float other = i % 3 == 0 ? 1.0e-6f : -0.5f * x;   // now and then a lane on the series path
-        for (int character = 0; character <= 2; ++character)
+        x[(size_t) i] = (float) (i - n / 2) * 4.0e-5f + (i % 7) * 1.0e-9f;
+        other[(size_t) i] = i % 3 == 0 ? 1.0e-6f : -0.5f * x[(size_t) i];   // now and then a value on the series path
+    }
+
+    int differences = 0;
+    for (int character = 0; character <= 2; ++character)
+    {
+        const float k = character == 1 ? 1.6f : 3.2f;
+        const auto expected = [&] (float v)
         {
-            float l = x, r = other;
+            const float a = std::abs (k * v);
+            const bool fast = character != 0 && a >= 1.0e-4f && a <= 20.0f;
+            return fast ? vectormathtwins::scalarCharacter (v, character) : applyCharacter (v, character);
+        };
+
+        auto blockLeft = x, blockRight = other;
+        applyCharacterBlock (blockLeft.data(), blockRight.data(), n, character);
+
+        for (size_t i = 0; i < (size_t) n; ++i)
+        {
+            float l = x[i], r = other[i];
             applyCharacterPair (l, r, character);
+            ASSERT_TRUE (vectormathtwins::sameBits (l, expected (x[i]))) << x[i] << " " << character;
+            ASSERT_TRUE (vectormathtwins::sameBits (r, expected (other[i]))) << other[i] << " " << character;
+            ASSERT_TRUE (vectormathtwins::sameBits (blockLeft[i], l)) << x[i] << " " << character;
+            ASSERT_TRUE (vectormathtwins::sameBits (blockRight[i], r)) << other[i] << " " << character;
 
-            const float k = character == 1 ? 1.6f : 3.2f;
-            const auto expected = [&] (float v)
-            {
-                const float a = std::abs (k * v);
-                const bool fast = character != 0 && a >= 1.0e-4f && a <= 20.0f
-                                  && std::abs (k * x) >= 1.0e-4f && std::abs (k * x) <= 20.0f
-                                  && std::abs (k * other) >= 1.0e-4f && std::abs (k * other) <= 20.0f;
-                return fast ? vectormathtwins::scalarCharacter (v, character) : applyCharacter (v, character);
-            };
-            ASSERT_TRUE (vectormathtwins::sameBits (l, expected (x))) << x << " " << character;
-            ASSERT_TRUE (vectormathtwins::sameBits (r, expected (other))) << other << " " << character;
-
-            const auto single = applyCharacter (x, character);
+            const auto single = applyCharacter (x[i], character);
             if (l != single)
             {
                 ++differences;

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <limits>
 
 namespace vectormathtwins
@@ -32,26 +31,28 @@ namespace vectormathtwins
 
         const double md = m;
         const double s = (md - 1.0) / (md + 1.0);
-        const double z = s * s;
-        double p = 1.0 / 15.0;
-        for (double d : { 13.0, 11.0, 9.0, 7.0, 5.0, 3.0 })
-            p = p * z + 1.0 / d;
-        p = p * z + 1.0;
-        const double lnM = (s + s) * p;
+        const double z = s * s, z2 = z * z, z4 = z2 * z2;
+        const auto pair = [z] (double c0, double c1) { return c0 + c1 * z; };
+        const double r0 = pair (1.0, 1.0 / 3.0) + pair (1.0 / 5.0, 1.0 / 7.0) * z2;
+        const double r1 = pair (1.0 / 9.0, 1.0 / 11.0) + pair (1.0 / 13.0, 1.0 / 15.0) * z2;
+        const double lnM = (s + s) * (r0 + r1 * z4);
         return (float) ((double) e * 0.30102999566398119521 + lnM * 0.43429448190325182765);
     }
 
-    // 2^t (|t| <= 1000) as a double: 2^k times the Taylor series of e^((t - k) ln 2).
+    // 2^t (|t| <= 1000) as a double: 2^k times the Taylor series of e^((t - k) ln 2)
+    // to the twelfth power, summed by Estrin's scheme.
     inline double scalarExp2 (double t)
     {
         const double k = std::nearbyint (t);
         const double u = (t - k) * 0.69314718055994530942;
-        const double inverseFactorials[] = { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
-                                             1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0,
-                                             1.0 / 6.0, 0.5, 1.0, 1.0 };
-        double p = inverseFactorials[0];
-        for (int i = 1; i < 13; ++i)
-            p = p * u + inverseFactorials[i];
+        const double u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
+        const auto pair = [u] (double c0, double c1) { return c0 + c1 * u; };
+
+        const double r0 = pair (1.0, 1.0) + pair (1.0 / 2.0, 1.0 / 6.0) * u2;
+        const double r1 = pair (1.0 / 24.0, 1.0 / 120.0) + pair (1.0 / 720.0, 1.0 / 5040.0) * u2;
+        const double r2 = pair (1.0 / 40320.0, 1.0 / 362880.0) + pair (1.0 / 3628800.0, 1.0 / 39916800.0) * u2;
+        const double r3 = 1.0 / 479001600.0;
+        const double p = (r0 + r1 * u4) + (r2 + r3 * u4) * u8;
         return p * std::ldexp (1.0, (int) k);
     }
 
