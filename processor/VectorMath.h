@@ -111,22 +111,30 @@ namespace zvdsp
         }
     }
 
-    // out[i] = log10 (x[i]) for i = 0..3.
-    inline void log10x4 (const float* x, float* out) noexcept
+    // log10 of each lane.
+    inline __m128 log10x4 (__m128 v) noexcept
     {
         __m128 m;
         __m128i e;
-        if (! detail::decompose (_mm_loadu_ps (x), m, e))
+        if (! detail::decompose (v, m, e))
         {
-            for (int i = 0; i < 4; ++i)
-                out[i] = std::log10 (x[i]);
-            return;
+            alignas (16) float x[4];
+            _mm_store_ps (x, v);
+            for (auto& value : x)
+                value = std::log10 (value);
+            return _mm_load_ps (x);
         }
 
         const __m128d lo = detail::log10FromParts (_mm_cvtps_pd (m), _mm_cvtepi32_pd (e));
         const __m128d hi = detail::log10FromParts (_mm_cvtps_pd (_mm_movehl_ps (m, m)),
                                                    _mm_cvtepi32_pd (_mm_shuffle_epi32 (e, 0xee)));
-        _mm_storeu_ps (out, _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi)));
+        return _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
+    }
+
+    // out[i] = log10 (x[i]) for i = 0..3.
+    inline void log10x4 (const float* x, float* out) noexcept
+    {
+        _mm_storeu_ps (out, log10x4 (_mm_loadu_ps (x)));
     }
 
     // log10 (x), the same computation in one lane pair.
@@ -140,22 +148,28 @@ namespace zvdsp
         return _mm_cvtss_f32 (_mm_cvtpd_ps (detail::log10FromParts (_mm_cvtps_pd (m), _mm_cvtepi32_pd (e))));
     }
 
-    // out[i] = 10^y[i].
-    inline void exp10x4 (const float* y, float* out) noexcept
+    // 10^y of each lane.
+    inline __m128 exp10x4 (__m128 v) noexcept
     {
-        const __m128 v = _mm_loadu_ps (y);
-
         // |y| <= 30 (false for NaN) keeps 10^y a normal float and the exponent arithmetic exact.
         const __m128 inRange = _mm_cmple_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), v), _mm_set1_ps (30.0f));
         if (_mm_movemask_ps (inRange) != 0xf)
         {
-            for (int i = 0; i < 4; ++i)
-                out[i] = std::pow (10.0f, y[i]);
-            return;
+            alignas (16) float y[4];
+            _mm_store_ps (y, v);
+            for (auto& value : y)
+                value = std::pow (10.0f, value);
+            return _mm_load_ps (y);
         }
 
         const __m128d lo = detail::exp10Pair (_mm_cvtps_pd (v));
         const __m128d hi = detail::exp10Pair (_mm_cvtps_pd (_mm_movehl_ps (v, v)));
-        _mm_storeu_ps (out, _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi)));
+        return _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
+    }
+
+    // out[i] = 10^y[i] for i = 0..3.
+    inline void exp10x4 (const float* y, float* out) noexcept
+    {
+        _mm_storeu_ps (out, exp10x4 (_mm_loadu_ps (y)));
     }
 }

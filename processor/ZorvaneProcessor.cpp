@@ -1,4 +1,5 @@
 #include "ZorvaneProcessor.h"
+#include "BandLanes.h"
 #include "VectorMath.h"
 #include "InputGuard.h"
 #include "ParameterLayout.h"
@@ -370,10 +371,24 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
     for (int b = 0; b < zv::numBands; ++b)
         thresholdDb[b] = s.bands[b].thr + s.thresholdOffsetDb;
 
-    // Muted bands, and bands left out by another band's solo, weigh 0.
-    bool silent[zv::numBands];
+    // Muted bands, and bands left out by another band's solo, weigh 0; bands that
+    // follow the sidechain take their detector from it.
+    alignas (16) int silentMask[4], sidechainMask[4];
     for (int b = 0; b < zv::numBands; ++b)
-        silent[b] = isBandSilent (s.bands[b], s.anySolo);
+    {
+        silentMask[b] = isBandSilent (s.bands[b], s.anySolo) ? -1 : 0;
+        sidechainMask[b] = s.bands[b].sc ? -1 : 0;
+    }
+    const __m128 silent = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (silentMask)));
+    const __m128 fromSidechain = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (sidechainMask)));
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+    BandLanes lanes;
+    lanes.begin (bandFollowers, s.bands, thresholdDb);
+    __m128 grMax = _mm_loadu_ps (measured.bandMaxGainReductionDb);
+    __m128 envMax = _mm_loadu_ps (measured.bandMaxEnvelopeDb);
+    __m128 gr = _mm_setzero_ps();
+    bool anyOutput = false;
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -386,77 +401,70 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
 
         const auto enc = encodeStereo (s.stereoMode, lg, rg);
 
-        // Band split and peak detectors (the largest magnitude over the processed channels).
-        float bands[2][4] {};
-        float fullPeak = 0.0f;
-        float detect[zv::numBands] {};
+        // Band split and peak detectors: per band the largest magnitude over the
+        // processed channels, max (max (0, |left|), |right|).
+        alignas (16) float bands[2][4];
+        __m128 detect;
+        float fullPeak;
 
         if (enc.numProcessed == 2)
-            crossover.splitPair (enc.p0, enc.p1, bands);
-        else
-            crossover.split (0, enc.p0, bands[0]);
-
-        const float processed[2] = { enc.p0, enc.p1 };
-        for (int c = 0; c < enc.numProcessed; ++c)
         {
-            fullPeak = juce::jmax (fullPeak, std::abs (processed[c]));
+            crossover.splitPair (enc.p0, enc.p1, bands);
+            detect = _mm_max_ps (_mm_and_ps (_mm_load_ps (bands[1]), magnitude),
+                                 _mm_max_ps (_mm_and_ps (_mm_load_ps (bands[0]), magnitude), _mm_setzero_ps()));
+            fullPeak = juce::jmax (juce::jmax (0.0f, std::abs (enc.p0)), std::abs (enc.p1));
+        }
+        else
+        {
+            crossover.split (0, enc.p0, bands[0]);
             for (int b = 0; b < zv::numBands; ++b)
-                detect[b] = juce::jmax (detect[b], std::abs (bands[c][b]));
+                bands[1][b] = 0.0f;
+            detect = _mm_max_ps (_mm_and_ps (_mm_load_ps (bands[0]), magnitude), _mm_setzero_ps());
+            fullPeak = juce::jmax (0.0f, std::abs (enc.p0));
         }
 
         if (sidechain)
         {
-            float scBands[2][4];
+            alignas (16) float scBands[2][4];
             sidechainCrossover.splitPair (scL[k], scR[k], scBands);
-
-            for (int b = 0; b < zv::numBands; ++b)
-                if (s.bands[b].sc)
-                    detect[b] = juce::jmax (std::abs (scBands[0][b]), std::abs (scBands[1][b]));
+            const __m128 scDetect = _mm_max_ps (_mm_and_ps (_mm_load_ps (scBands[1]), magnitude),
+                                                _mm_and_ps (_mm_load_ps (scBands[0]), magnitude));
+            detect = _mm_or_ps (_mm_and_ps (fromSidechain, scDetect), _mm_andnot_ps (fromSidechain, detect));
         }
 
-        // Levels in dB: 20 log10 (peak + 1e-9), four bands at once.
-        float levels[zv::numBands];
-        for (int b = 0; b < zv::numBands; ++b)
-            levels[b] = detect[b] + 1.0e-9f;
-        zvdsp::log10x4 (levels, levels);
-
+        // Levels in dB, 20 log10 (peak + 1e-9); followers and gain computers.
+        const __m128 levelDb = _mm_mul_ps (_mm_set1_ps (20.0f),
+                                           zvdsp::log10x4 (_mm_add_ps (detect, _mm_set1_ps (1.0e-9f))));
         const float fullDb = fullBandFollower.updateEnvelope (20.0f * zvdsp::log10x1 (fullPeak + 1.0e-9f));
+        gr = lanes.step (levelDb, fullDb);
 
-        // Followers and gain computers; the weight exponents (gain - reduction) / 20.
-        float exponents[zv::numBands];
-        float sampleMaxGr = 0.0f;
+        // Block maxima as juce::jmax (previous, new) takes them.
+        grMax = _mm_max_ps (gr, grMax);
+        envMax = _mm_max_ps (lanes.envelope, envMax);
 
+        alignas (16) float grDb[4];
+        _mm_store_ps (grDb, gr);
+        sampleGainReductionDb[(size_t) k] = juce::jmax (juce::jmax (juce::jmax (juce::jmax (0.0f, grDb[0]), grDb[1]), grDb[2]), grDb[3]);
+
+        // Linear weights 10^((gain - reduction) / 20), 0 for silent bands.
+        alignas (16) float gainDb[4];
         for (int b = 0; b < zv::numBands; ++b)
-        {
-            auto& follower = bandFollowers[b];
-            const auto& band = s.bands[b];
-            const float level = 20.0f * levels[b];
-            const float env = follower.updateEnvelope (level);
-            const float f = bandGainReduction (follower, band.mode, env, level, fullDb, thresholdDb[b], band.ratio);
-            const float gr = clampGainReduction (f, band.range);
-            follower.gainReductionDb = gr;
+            gainDb[b] = bandGainSmoothers[b].getNextValue();
+        const __m128 exponents = _mm_mul_ps (_mm_sub_ps (_mm_load_ps (gainDb), gr), _mm_set1_ps (0.05f));
 
-            measured.bandMaxGainReductionDb[b] = juce::jmax (measured.bandMaxGainReductionDb[b], gr);
-            measured.bandMaxEnvelopeDb[b] = juce::jmax (measured.bandMaxEnvelopeDb[b], env);
-            sampleMaxGr = juce::jmax (sampleMaxGr, gr);
-
-            const float gainDb = bandGainSmoothers[b].getNextValue();
-            exponents[b] = (gainDb - gr) * 0.05f;
-        }
-
-        sampleGainReductionDb[(size_t) k] = sampleMaxGr;
-
-        // Linear weights 10^exponent, four at once.
-        float weights[zv::numBands];
-        zvdsp::exp10x4 (exponents, weights);
-        for (int b = 0; b < zv::numBands; ++b)
-            if (silent[b])
-                weights[b] = 0.0f;
+        alignas (16) float weights[4];
+        _mm_store_ps (weights, _mm_andnot_ps (silent, zvdsp::exp10x4 (exponents)));
 
         const float out0 = sumBands (bands[0], weights, s.delta);
         const float out1 = enc.numProcessed == 2 ? sumBands (bands[1], weights, s.delta) : 0.0f;
         decodeStereo (s.stereoMode, out0, out1, enc.passed, s.delta, wetL[k], wetR[k]);
+        anyOutput = true;
     }
+
+    if (anyOutput)
+        lanes.end (bandFollowers, gr);
+    _mm_storeu_ps (measured.bandMaxGainReductionDb, grMax);
+    _mm_storeu_ps (measured.bandMaxEnvelopeDb, envMax);
 }
 
 void ZorvaneProcessor::runOutputStage (int numSamples, const BlockSettings& s, BlockMeasurements& measured) noexcept
