@@ -10,7 +10,8 @@
 // to float once, so it lies within half a float ulp of the exact value, as close as
 // the float library calls or closer, at a fraction of the cost of four calls.
 // Lanes outside the range the kernel handles (zero, negative, subnormal, infinite
-// or NaN arguments; powers beyond 10^±30) go to the library instead.
+// or NaN arguments; powers beyond 10^±30) go to the library instead, each by
+// itself, so that every result depends on its own argument only.
 //
 // SSE2 only (the x86-64 baseline); no fused multiply-add.
 namespace zvdsp
@@ -90,45 +91,75 @@ namespace zvdsp
 
     namespace detail
     {
-        // x = 2^e m with m in [sqrt(0.5), sqrt(2)), both steps exact. False when a lane
-        // is not a positive normal float (biased exponent 1..254, sign clear).
-        inline bool decompose (__m128 v, __m128& m, __m128i& e) noexcept
+        // Bit i set where lane i is not a positive normal float (biased exponent
+        // 1..254, sign clear): zero, negative, subnormal, infinite or NaN.
+        inline int lanesOutsideLog (__m128 v) noexcept
         {
-            const __m128i bits = _mm_castps_si128 (v);
-            const __m128i biasedExponent = _mm_srli_epi32 (bits, 23);   // includes the sign bit
+            const __m128i biasedExponent = _mm_srli_epi32 (_mm_castps_si128 (v), 23);   // includes the sign bit
             const __m128i bad = _mm_or_si128 (_mm_cmpeq_epi32 (biasedExponent, _mm_setzero_si128()),
                                               _mm_cmpgt_epi32 (biasedExponent, _mm_set1_epi32 (254)));
-            if (_mm_movemask_epi8 (bad) != 0)
-                return false;
+            return _mm_movemask_ps (_mm_castsi128_ps (bad));
+        }
 
-            e = _mm_sub_epi32 (biasedExponent, _mm_set1_epi32 (127));
+        // x = 2^e m with m in [sqrt(0.5), sqrt(2)), both steps exact (positive normal x).
+        inline void decompose (__m128 v, __m128& m, __m128i& e) noexcept
+        {
+            const __m128i bits = _mm_castps_si128 (v);
+            e = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
             m = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)),
                                                 _mm_set1_epi32 (0x3f800000)));
             const __m128 large = _mm_cmpgt_ps (m, _mm_set1_ps (1.41421356f));
             m = _mm_or_ps (_mm_andnot_ps (large, m), _mm_and_ps (large, _mm_mul_ps (m, _mm_set1_ps (0.5f))));
             e = _mm_sub_epi32 (e, _mm_castps_si128 (large));            // the mask is -1 where halved
-            return true;
         }
-    }
 
-    // log10 of each lane.
-    inline __m128 log10x4 (__m128 v) noexcept
-    {
-        __m128 m;
-        __m128i e;
-        if (! detail::decompose (v, m, e))
+        // Lanes set in `outside` are computed by fn from the original values in x;
+        // the others keep their value in result.
+        template <typename Fn>
+        inline __m128 patchLanes (__m128 result, const float* x, int outside, Fn&& fn) noexcept
+        {
+            alignas (16) float r[4];
+            _mm_store_ps (r, result);
+            for (int i = 0; i < 4; ++i)
+                if ((outside & (1 << i)) != 0)
+                    r[i] = fn (x[i]);
+            return _mm_load_ps (r);
+        }
+
+        // Lanes set in `outside` replaced by 1 (a value every kernel takes).
+        inline __m128 withOnes (__m128 v, int outside) noexcept
         {
             alignas (16) float x[4];
             _mm_store_ps (x, v);
-            for (auto& value : x)
-                value = std::log10 (value);
+            for (int i = 0; i < 4; ++i)
+                if ((outside & (1 << i)) != 0)
+                    x[i] = 1.0f;
             return _mm_load_ps (x);
         }
+    }
 
+    // log10 of each lane; a lane the kernel does not take goes to the library, by itself.
+    inline __m128 log10x4 (__m128 v) noexcept
+    {
+        const int outside = detail::lanesOutsideLog (v);
+        alignas (16) float original[4];
+        if (outside != 0)
+        {
+            _mm_store_ps (original, v);
+            v = detail::withOnes (v, outside);
+        }
+
+        __m128 m;
+        __m128i e;
+        detail::decompose (v, m, e);
         const __m128d lo = detail::log10FromParts (_mm_cvtps_pd (m), _mm_cvtepi32_pd (e));
         const __m128d hi = detail::log10FromParts (_mm_cvtps_pd (_mm_movehl_ps (m, m)),
                                                    _mm_cvtepi32_pd (_mm_shuffle_epi32 (e, 0xee)));
-        return _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
+        const __m128 result = _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
+
+        if (outside == 0)
+            return result;
+        return detail::patchLanes (result, original, outside, [] (float x) { return std::log10 (x); });
     }
 
     // out[i] = log10 (x[i]) for i = 0..3.
@@ -137,34 +168,26 @@ namespace zvdsp
         _mm_storeu_ps (out, log10x4 (_mm_loadu_ps (x)));
     }
 
-    // log10 (x), the same computation in one lane pair.
-    inline float log10x1 (float x) noexcept
-    {
-        __m128 m;
-        __m128i e;
-        if (! detail::decompose (_mm_set1_ps (x), m, e))
-            return std::log10 (x);
-
-        return _mm_cvtss_f32 (_mm_cvtpd_ps (detail::log10FromParts (_mm_cvtps_pd (m), _mm_cvtepi32_pd (e))));
-    }
-
-    // 10^y of each lane.
+    // 10^y of each lane; a lane outside |y| <= 30 (or NaN) goes to the library, by itself.
     inline __m128 exp10x4 (__m128 v) noexcept
     {
-        // |y| <= 30 (false for NaN) keeps 10^y a normal float and the exponent arithmetic exact.
+        // |y| <= 30 keeps 10^y a normal float and the exponent arithmetic exact.
         const __m128 inRange = _mm_cmple_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), v), _mm_set1_ps (30.0f));
-        if (_mm_movemask_ps (inRange) != 0xf)
+        const int outside = _mm_movemask_ps (inRange) ^ 0xf;
+        alignas (16) float original[4];
+        if (outside != 0)
         {
-            alignas (16) float y[4];
-            _mm_store_ps (y, v);
-            for (auto& value : y)
-                value = std::pow (10.0f, value);
-            return _mm_load_ps (y);
+            _mm_store_ps (original, v);
+            v = detail::withOnes (v, outside);
         }
 
         const __m128d lo = detail::exp10Pair (_mm_cvtps_pd (v));
         const __m128d hi = detail::exp10Pair (_mm_cvtps_pd (_mm_movehl_ps (v, v)));
-        return _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
+        const __m128 result = _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
+
+        if (outside == 0)
+            return result;
+        return detail::patchLanes (result, original, outside, [] (float y) { return std::pow (10.0f, y); });
     }
 
     // out[i] = 10^y[i] for i = 0..3.

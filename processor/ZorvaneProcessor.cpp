@@ -105,6 +105,7 @@ void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     wetBuffer.setSize (2, maxBlockSize);
     inputBuffer.setSize (2, maxBlockSize);
     sampleGainReductionDb.assign ((size_t) maxBlockSize, 0.0f);
+    bandWork.prepare (maxBlockSize);
 
     const auto startSmoother = [sampleRate] (juce::SmoothedValue<float>& smoother, float value)
     {
@@ -361,38 +362,37 @@ void ZorvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int numCh
 void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const float* scL, const float* scR,
                                      int numSamples, const BlockSettings& s, BlockMeasurements& measured) noexcept
 {
+    // The stage runs in passes over the block: split and detect, levels in dB,
+    // followers and gain computers, weights, band sum. Only the split and the
+    // followers carry state from sample to sample; the other passes have no
+    // dependency between samples and keep the processor's pipelines full.
     float* gainedL = inputBuffer.getWritePointer (0);
     float* gainedR = inputBuffer.getWritePointer (1);
     float* wetL = wetBuffer.getWritePointer (0);
     float* wetR = wetBuffer.getWritePointer (1);
+    auto* bands = bandWork.bands.data();
+    auto* lanesPerSample = bandWork.lanes.data();
+    float* fullPeak = bandWork.fullPeak.data();
+    float* passed = bandWork.passed.data();
     const bool sidechain = scL != nullptr;
-
-    float thresholdDb[zv::numBands];
-    for (int b = 0; b < zv::numBands; ++b)
-        thresholdDb[b] = s.bands[b].thr + s.thresholdOffsetDb;
-
-    // Muted bands, and bands left out by another band's solo, weigh 0; bands that
-    // follow the sidechain take their detector from it.
-    alignas (16) int silentMask[4], sidechainMask[4];
-    for (int b = 0; b < zv::numBands; ++b)
-    {
-        silentMask[b] = isBandSilent (s.bands[b], s.anySolo) ? -1 : 0;
-        sidechainMask[b] = s.bands[b].sc ? -1 : 0;
-    }
-    const __m128 silent = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (silentMask)));
-    const __m128 fromSidechain = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (sidechainMask)));
+    const bool twoChannels = s.stereoMode != 1 && s.stereoMode != 2;
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
 
-    BandLanes lanes;
-    lanes.begin (bandFollowers, s.bands, thresholdDb);
-    __m128 grMax = _mm_loadu_ps (measured.bandMaxGainReductionDb);
-    __m128 envMax = _mm_loadu_ps (measured.bandMaxEnvelopeDb);
-    __m128 gr = _mm_setzero_ps();
-    bool anyOutput = false;
+    // Bands that follow the sidechain take their detector from it; muted bands, and
+    // bands left out by another band's solo, weigh 0.
+    alignas (16) int sidechainMask[4], silentMask[4];
+    for (int b = 0; b < zv::numBands; ++b)
+    {
+        sidechainMask[b] = s.bands[b].sc ? -1 : 0;
+        silentMask[b] = isBandSilent (s.bands[b], s.anySolo) ? -1 : 0;
+    }
+    const __m128 fromSidechain = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (sidechainMask)));
+    const __m128 silent = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (silentMask)));
 
+    // 1. Input gain, stereo encode, band split and peak detectors: per band the
+    //    largest magnitude over the processed channels, max (max (0, |left|), |right|).
     for (int k = 0; k < numSamples; ++k)
     {
-        // Input gain; raw peaks for the input meters.
         const float g = inputGainSmoother.getNextValue();
         const float lg = inL[k] * g, rg = inR[k] * g;
         gainedL[k] = lg;
@@ -400,27 +400,22 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
         meterEngine.trackRawInput (inL[k], inR[k]);
 
         const auto enc = encodeStereo (s.stereoMode, lg, rg);
-
-        // Band split and peak detectors: per band the largest magnitude over the
-        // processed channels, max (max (0, |left|), |right|).
-        alignas (16) float bands[2][4];
+        passed[k] = enc.passed;
+        auto& split = bands[k].values;
         __m128 detect;
-        float fullPeak;
 
-        if (enc.numProcessed == 2)
+        if (twoChannels)
         {
-            crossover.splitPair (enc.p0, enc.p1, bands);
-            detect = _mm_max_ps (_mm_and_ps (_mm_load_ps (bands[1]), magnitude),
-                                 _mm_max_ps (_mm_and_ps (_mm_load_ps (bands[0]), magnitude), _mm_setzero_ps()));
-            fullPeak = juce::jmax (juce::jmax (0.0f, std::abs (enc.p0)), std::abs (enc.p1));
+            crossover.splitPair (enc.p0, enc.p1, split);
+            detect = _mm_max_ps (_mm_and_ps (_mm_load_ps (split[1]), magnitude),
+                                 _mm_max_ps (_mm_and_ps (_mm_load_ps (split[0]), magnitude), _mm_setzero_ps()));
+            fullPeak[k] = juce::jmax (juce::jmax (0.0f, std::abs (enc.p0)), std::abs (enc.p1));
         }
         else
         {
-            crossover.split (0, enc.p0, bands[0]);
-            for (int b = 0; b < zv::numBands; ++b)
-                bands[1][b] = 0.0f;
-            detect = _mm_max_ps (_mm_and_ps (_mm_load_ps (bands[0]), magnitude), _mm_setzero_ps());
-            fullPeak = juce::jmax (0.0f, std::abs (enc.p0));
+            crossover.split (0, enc.p0, split[0]);
+            detect = _mm_max_ps (_mm_and_ps (_mm_load_ps (split[0]), magnitude), _mm_setzero_ps());
+            fullPeak[k] = juce::jmax (0.0f, std::abs (enc.p0));
         }
 
         if (sidechain)
@@ -432,11 +427,44 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
             detect = _mm_or_ps (_mm_and_ps (fromSidechain, scDetect), _mm_andnot_ps (fromSidechain, detect));
         }
 
-        // Levels in dB, 20 log10 (peak + 1e-9); followers and gain computers.
-        const __m128 levelDb = _mm_mul_ps (_mm_set1_ps (20.0f),
-                                           zvdsp::log10x4 (_mm_add_ps (detect, _mm_set1_ps (1.0e-9f))));
-        const float fullDb = fullBandFollower.updateEnvelope (20.0f * zvdsp::log10x1 (fullPeak + 1.0e-9f));
-        gr = lanes.step (levelDb, fullDb);
+        _mm_store_ps (lanesPerSample[k].values, detect);
+    }
+
+    // 2. Levels in dB, 20 log10 (peak + 1e-9): four bands at a time, and the
+    //    full band four samples at a time.
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const __m128 detect = _mm_load_ps (lanesPerSample[k].values);
+        _mm_store_ps (lanesPerSample[k].values,
+                      _mm_mul_ps (_mm_set1_ps (20.0f), zvdsp::log10x4 (_mm_add_ps (detect, _mm_set1_ps (1.0e-9f)))));
+    }
+
+    for (int k = 0; k < numSamples; k += 4)
+    {
+        alignas (16) float x[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+        const int n = juce::jmin (4, numSamples - k);
+        for (int i = 0; i < n; ++i)
+            x[i] = fullPeak[k + i] + 1.0e-9f;
+        _mm_store_ps (x, _mm_mul_ps (_mm_set1_ps (20.0f), zvdsp::log10x4 (_mm_load_ps (x))));
+        for (int i = 0; i < n; ++i)
+            fullPeak[k + i] = x[i];
+    }
+
+    // 3. Followers and gain computers; the weight exponents (gain - reduction) / 20.
+    float thresholdDb[zv::numBands];
+    for (int b = 0; b < zv::numBands; ++b)
+        thresholdDb[b] = s.bands[b].thr + s.thresholdOffsetDb;
+
+    BandLanes lanes;
+    lanes.begin (bandFollowers, s.bands, thresholdDb);
+    __m128 grMax = _mm_loadu_ps (measured.bandMaxGainReductionDb);
+    __m128 envMax = _mm_loadu_ps (measured.bandMaxEnvelopeDb);
+    __m128 gr = _mm_setzero_ps();
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const float fullDb = fullBandFollower.updateEnvelope (fullPeak[k]);
+        gr = lanes.step (_mm_load_ps (lanesPerSample[k].values), fullDb);
 
         // Block maxima as juce::jmax (previous, new) takes them.
         grMax = _mm_max_ps (gr, grMax);
@@ -446,25 +474,29 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
         _mm_store_ps (grDb, gr);
         sampleGainReductionDb[(size_t) k] = juce::jmax (juce::jmax (juce::jmax (juce::jmax (0.0f, grDb[0]), grDb[1]), grDb[2]), grDb[3]);
 
-        // Linear weights 10^((gain - reduction) / 20), 0 for silent bands.
         alignas (16) float gainDb[4];
         for (int b = 0; b < zv::numBands; ++b)
             gainDb[b] = bandGainSmoothers[b].getNextValue();
-        const __m128 exponents = _mm_mul_ps (_mm_sub_ps (_mm_load_ps (gainDb), gr), _mm_set1_ps (0.05f));
-
-        alignas (16) float weights[4];
-        _mm_store_ps (weights, _mm_andnot_ps (silent, zvdsp::exp10x4 (exponents)));
-
-        const float out0 = sumBands (bands[0], weights, s.delta);
-        const float out1 = enc.numProcessed == 2 ? sumBands (bands[1], weights, s.delta) : 0.0f;
-        decodeStereo (s.stereoMode, out0, out1, enc.passed, s.delta, wetL[k], wetR[k]);
-        anyOutput = true;
+        _mm_store_ps (lanesPerSample[k].values, _mm_mul_ps (_mm_sub_ps (_mm_load_ps (gainDb), gr), _mm_set1_ps (0.05f)));
     }
 
-    if (anyOutput)
+    if (numSamples > 0)
         lanes.end (bandFollowers, gr);
     _mm_storeu_ps (measured.bandMaxGainReductionDb, grMax);
     _mm_storeu_ps (measured.bandMaxEnvelopeDb, envMax);
+
+    // 4. Linear weights 10^exponent, 0 for silent bands; 5. band sum or delta and
+    //    the stereo decode.
+    for (int k = 0; k < numSamples; ++k)
+    {
+        alignas (16) float weights[4];
+        _mm_store_ps (weights, _mm_andnot_ps (silent, zvdsp::exp10x4 (_mm_load_ps (lanesPerSample[k].values))));
+
+        const auto& split = bands[k].values;
+        const float out0 = sumBands (split[0], weights, s.delta);
+        const float out1 = twoChannels ? sumBands (split[1], weights, s.delta) : 0.0f;
+        decodeStereo (s.stereoMode, out0, out1, passed[k], s.delta, wetL[k], wetR[k]);
+    }
 }
 
 void ZorvaneProcessor::runOutputStage (int numSamples, const BlockSettings& s, BlockMeasurements& measured) noexcept

@@ -183,5 +183,27 @@ private:
     // Largest band reduction per sample of the block, for the history.
     std::vector<float> sampleGainReductionDb;
 
+    // Per-sample work of the band stage's passes, sized in prepareToPlay.
+    struct BandWork
+    {
+        struct alignas (16) Split { float values[2][4]; };  // bands of the processed channels
+        struct alignas (16) Lanes { float values[4]; };     // one value per band
+
+        std::vector<Split> bands;
+        std::vector<Lanes> lanes;      // detector peaks, then levels in dB, then weight exponents
+        std::vector<float> fullPeak;   // full-band peak, then its level in dB
+        std::vector<float> passed;     // the component the stereo mode passes through
+
+        void prepare (int maxBlockSize)
+        {
+            bands.assign ((size_t) maxBlockSize, Split {});
+            lanes.assign ((size_t) maxBlockSize, Lanes {});
+            fullPeak.assign ((size_t) maxBlockSize, 0.0f);
+            passed.assign ((size_t) maxBlockSize, 0.0f);
+        }
+    };
+
+    BandWork bandWork;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorvaneProcessor)
 };
