@@ -128,6 +128,150 @@ TEST_P (Paint, StaticSurfaceShowsThePaletteAtNamedPoints)
         << "band column outline";
 }
 
+TEST_P (Paint, StaticLayerElementsAtNamedDesignPoints)
+{
+    // One probe per element of the layer, at design points the layout names:
+    // fills well inside their shapes, and 1-unit outlines and dividers where a
+    // whole pixel lies on them (at 100 % and 150 %; at 85 % a pixel straddles them).
+    const auto s = GetParam();
+    const auto& layer = (render (content, s), content.staticLayer);
+    const auto centreOf = [s] (float v) { return (std::floor (v * s) + 0.5f) / s; };
+    const auto vertical = [&] (juce::Colour top, juce::Colour bottom, float y0, float y1, float y)
+    { return top.interpolatedWith (bottom, (centreOf (y) - y0) / (y1 - y0)); };
+
+    // A radial gradient with two or three stops at relative distance t.
+    const auto radial = [] (std::initializer_list<std::pair<float, juce::Colour>> stops, float t)
+    {
+        auto previous = *stops.begin();
+        for (auto stop : stops)
+        {
+            if (t <= stop.first)
+                return previous.second.interpolatedWith (stop.second, (t - previous.first) / juce::jmax (1.0e-6f, stop.first - previous.first));
+            previous = stop;
+        }
+        return previous.second;
+    };
+    const auto knobT = [] (float hx, float hy, float ex, float ey)   // centre's distance / gradient radius, in r
+    { return std::hypot (hx, hy) / std::hypot (ex - hx, ey - hy); };
+    const auto darkBody = radial ({ { 0.0f, juce::Colour (0xff55515c) }, { 0.48f, juce::Colour (0xff2a272f) },
+                                    { 1.0f, juce::Colour (0xff141317) } },
+                                  knobT (-0.2f, -0.45f, 0.5f, 1.0f));
+    const auto lightBody = radial ({ { 0.0f, juce::Colour (0xfff7f7f9) }, { 0.45f, juce::Colour (0xffc9c7cf) },
+                                     { 1.0f, juce::Colour (0xff8c8992) } },
+                                   knobT (-0.25f, -0.55f, 0.4f, 1.0f));
+
+    struct Probe
+    {
+        juce::String what;
+        float x, y;
+        juce::Colour expected;
+        int tolerance;
+        bool wholePixelsOnly = false;   // a 1-unit feature: only at scales of 1 and more
+    };
+
+    const auto bg = [&] (float y) { return background (s, y); };
+    std::vector<Probe> probes = {
+        // Header and top-bar frames.
+        { "logo mark hexagon", 38, 55, juce::Colour (0xff121015), 1 },
+        { "left of the divider", 264.5f, 42, bg (42), 1, true },
+        { "divider", 265.5f, 42, zvui::Palette::outline, 1, true },
+        { "undo face", 296, 42, zvui::Palette::buttonFace, 0 },
+        { "undo outline", 279.5f, 42, zvui::Palette::outline, 1, true },
+        { "left of undo", 278.5f, 42, bg (42), 1, true },
+        { "redo face", 334, 42, zvui::Palette::buttonFace, 0 },
+        { "redo outline", 350.5f, 42, zvui::Palette::outline, 1, true },
+        { "A/B group face", 380, 42, zvui::Palette::buttonFace, 0 },
+        { "A/B group divider", 429.5f, 42, zvui::Palette::outline, 1, true },
+        { "A/B group outline", 460.5f, 42, zvui::Palette::outline, 1, true },
+        { "preset box", 590, 50, zvui::Palette::well, 0 },
+        { "preset box outline", 475.5f, 50, zvui::Palette::panelOutline, 1, true },
+        { "source group face", 740, 50, zvui::Palette::buttonFace, 0 },
+        { "source group outline", 969.5f, 42, zvui::Palette::outline, 1, true },
+        { "right of the source group", 972, 42, bg (42), 1 },
+        { "bypass disc", 1367, 50, zvui::Palette::buttonFace, 0 },
+        { "menu disc", 1405, 50, zvui::Palette::buttonFace, 0 },
+
+        // Main display and its left column.
+        { "display panel right", 1419, 300, juce::Colour (0xff040405), 0 },
+        { "display panel outline right", 1421.5f, 300, zvui::Palette::panelOutline, 1, true },
+        { "history strip edge", 700, 400.5f, juce::Colour (0xff1a181f), 1, true },
+        { "history strip left edge", 134.5f, 430, juce::Colour (0xff1a181f), 1, true },
+        { "input meter well outline", 40.5f, 250, zvui::Palette::panelOutline, 1, true },
+        { "gain-reduction well outline", 109.5f, 250, zvui::Palette::panelOutline, 1, true },
+        { "between the meter wells", 69, 250, juce::Colour (0xff040405), 0 },
+
+        // Loudness column: five wells and the gaps between them.
+        { "short-term well", 1300, 160, zvui::Palette::meterWell, 0 },
+        { "true-peak well", 1270, 220, zvui::Palette::meterWell, 0 },
+        { "dynamics well", 1366, 220, zvui::Palette::meterWell, 0 },
+        { "phase well", 1300, 285, zvui::Palette::meterWell, 0 },
+        { "analysis well", 1300, 440, zvui::Palette::meterWell, 0 },
+        { "gap under the short-term well", 1300, 182, juce::Colour (0xff040405), 0 },
+        { "gap between the small wells", 1318, 220, juce::Colour (0xff040405), 0 },
+        { "short-term well outline", 1409.5f, 150, zvui::Palette::panelOutline, 1, true },
+
+        // Band strip panel: no visible outline at its edge.
+        { "strip panel", 21, 666, vertical (juce::Colour (0xff2b2830), juce::Colour (0xff1d1b21), 476, 856, 666), 2 },
+        { "strip panel edge", 18.5f, 666, vertical (juce::Colour (0xff2b2830), juce::Colour (0xff1d1b21), 476, 856, 666), 2, true },
+
+        // Output section.
+        { "output panel", 1100, 836, vertical (juce::Colour (0xff24212a), juce::Colour (0xff18161b), 488, 844, 836), 2 },
+        { "output panel outline", 940.5f, 700, zvui::Palette::controlOutline, 2, true },
+        { "amount knob centre", 1175, 584, lightBody, 3 },
+        { "amount track", 1175, 511, zvui::Palette::trough, 2 },
+
+        // Footer.
+        { "footer, below the strip's shadow", 700, 892, bg (892), 1 },
+    };
+
+    const juce::Point<float> outputKnobs[] = { { 1012, 550 }, { 1012, 660 }, { 1338, 550 }, { 1338, 660 } };
+    for (auto c : outputKnobs)
+    {
+        probes.push_back ({ "output knob body", c.x, c.y, darkBody, 3 });
+        probes.push_back ({ "output knob track", c.x, c.y - 30.0f, zvui::Palette::trough, 2 });
+    }
+
+    for (int s3 = 0; s3 < 3; ++s3)
+        probes.push_back ({ "selector trough " + juce::String (s3), 952.0f + 151.33333f * (float) s3 + 71.0f, 762,
+                            zvui::Palette::trough, 0 });
+
+    for (int b = 0; b < 4; ++b)
+    {
+        const auto x = 30.0f + 227.5f * (float) b;
+        const auto column = vertical (juce::Colour (0xff27242c), juce::Colour (0xff1a181d), 488, 844, 790);
+        const auto band = " of band " + juce::String (b + 1);
+        probes.push_back ({ "column" + band, x + 107.0f, 790, column, 2 });
+        if (b % 2 == 0)   // odd columns start half-way into a pixel
+            probes.push_back ({ "column outline" + band, x + 0.5f, 790, zvui::Palette::controlOutline, 2, true });
+        probes.push_back ({ "mode trough" + band, x + 100.0f, 543, zvui::Palette::trough, 0 });
+
+        // The colour rule fades from the band colour at x + 10 to nothing at x + 205.5.
+        const auto under = vertical (juce::Colour (0xff27242c), juce::Colour (0xff1a181d), 488, 844, 523);
+        const auto rule = zvui::Palette::bandColours[b];
+        const auto t = (centreOf (x + 12.0f) - (x + 10.0f)) / 195.5f;
+        probes.push_back ({ "colour rule" + band, x + 12.0f, 523, under.overlaidWith (rule.withAlpha (1.0f - t)), 3 });
+        probes.push_back ({ "colour rule, half way" + band, x + 107.75f, 523,
+                            under.overlaidWith (rule.withAlpha (0.5f)), 4 });
+
+        for (int k = 0; k < 6; ++k)
+        {
+            const auto cx = x + 10.0f + ((float) (k % 3) + 0.5f) * 65.166664f;
+            const auto cy = k < 3 ? 592.0f : 676.0f;
+            probes.push_back ({ "knob body" + band, cx, cy, darkBody, 3 });
+            probes.push_back ({ "knob track" + band, cx, cy - 22.0f, zvui::Palette::trough, 2 });
+        }
+    }
+
+    for (const auto& p : probes)
+    {
+        if (p.wholePixelsOnly && s < 1.0f)
+            continue;
+
+        EXPECT_TRUE (near (probe (layer, s, p.x, p.y), p.expected, p.tolerance))
+            << p.what << " at (" << p.x << ", " << p.y << ")";
+    }
+}
+
 TEST_P (Paint, MetersShowKnownLevels)
 {
     const auto s = GetParam();
