@@ -297,6 +297,52 @@ TEST_P (Paint, MetersShowKnownLevels)
     EXPECT_TRUE (near (probe (image, s, zvui::gainReductionBarX (0) + 3, 120), zvui::Palette::meterWell, 0));
 }
 
+TEST_P (Paint, MeterColumnTextsHaveTheirFontsColoursAndPlaces)
+{
+    // The readouts and the legend under the meters, against the same texts drawn
+    // from the layout's values over the static layer: any other text, font,
+    // height, colour, kerning, place or justification changes pixels.
+    const auto s = GetParam();
+    const zvui::Assets& assets = *content.assets;
+
+    struct Case
+    {
+        float leftPeak, rightPeak, reduction;
+        const char* peakText;
+        const char* reductionText;
+    };
+    const Case cases[] = { { 0.0f, 0.0f, 0.0f, "-60.0", "-0.0" }, { 0.5f, 2.0f, 30.0f, "6.0", "-30.0" } };
+
+    for (const auto& c : cases)
+    {
+        processor.meters.inputPeak[0].store (c.leftPeak);
+        processor.meters.inputPeak[1].store (c.rightPeak);
+        content.shownBandGainReduction[1] = c.reduction;
+        const auto image = render (content, s);
+
+        auto expected = content.staticLayer.createCopy();
+        {
+            juce::Graphics g (expected);
+            g.addTransform (juce::AffineTransform::scale (s));
+            const auto centred = juce::Justification::centred;
+            zvui::drawLabel (g, c.peakText, { 30, 340, 40, 12 }, assets.monoFont (9.5f), juce::Colour (0xfff4f4f6), centred, 0);
+            zvui::drawLabel (g, c.reductionText, { 74, 340, 40, 12 }, assets.monoFont (9.5f), juce::Colour (0xffe0b8f8), centred, 0);
+            const char* legend[] = { "0", "-6", "-12", "-24" };
+            for (int i = 0; i < 4; ++i)
+                zvui::drawLabel (g, legend[i], { 30, 360.0f + 13.0f * (float) i, 84, 12 }, assets.monoFont (8.5f),
+                                 juce::Colour (0xff6f6a7b), centred, 0);
+        }
+
+        // Below the wells' band digits (to y 338), left of the spectrum display and above the panel's edge.
+        int differing = 0;
+        for (int y = juce::roundToInt (338.5f * s); y < juce::roundToInt (414.0f * s); ++y)
+            for (int x = juce::roundToInt (20.0f * s); x < juce::roundToInt (130.0f * s); ++x)
+                differing += image.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0) << c.peakText << " / " << c.reductionText;
+    }
+}
+
 TEST_P (Paint, HistoryShowsTheKnownInput)
 {
     const auto s = GetParam();
