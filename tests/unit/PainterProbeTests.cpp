@@ -700,3 +700,26 @@ TEST_F (PainterProbe, AllBandsMutedLayTheCurveOnTheFloorOfItsRange)
     EXPECT_GT (count (image, { 450.0f, y - 1.5f, 80.0f, 3.0f }, zvui::Palette::textPrimary, 20), 20);
     EXPECT_EQ (count (image, { 450.0f, 240.0f, 80.0f, 4.0f }, zvui::Palette::textPrimary, 20), 0);
 }
+
+TEST_F (PainterProbe, ProblemMarkersGiveWayToTheListenProgress)
+{
+    zvui::ProblemBand problem;
+    problem.frequency = 2500.0f;
+    problem.name = "Dureza 2.5k";
+    problem.action = "-3 dB";
+    problem.band = 2;
+    content.problems = { problem };
+
+    // Not listening: the marker box at freqToX (2500) - 60, top 162, with its pink square.
+    auto image = renderSpectrum();
+    const auto left = zvui::freqToX (2500.0f) - 60.0f;
+    EXPECT_EQ (at (image, left + 11.0f, 162.0f + 11.0f).getARGB(), 0xffff2e7eu);
+
+    // Listening for 4 counted seconds: no marker, a bright progress line at x 674.
+    content.listening = true;
+    content.listenSeconds = 4.0;
+    image = renderSpectrum();
+    EXPECT_NE (at (image, left + 11.0f, 162.0f + 11.0f).getARGB(), 0xffff2e7eu);
+    EXPECT_TRUE (near (at (image, 674.0f, 300.0f), zvui::Palette::textPrimary, 100)) << hex (at (image, 674.0f, 300.0f));
+    EXPECT_FALSE (near (at (image, 676.0f, 300.0f), zvui::Palette::textPrimary, 100));
+}
