@@ -10,6 +10,7 @@
 // each step of a cached paint).
 
 #include "Content.h"
+#include "Geometry.h"
 #include "ZorvaneProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -244,6 +246,27 @@ namespace
         juce::OpenGLContext context;
     };
 
+    // Every section painter with all it can show: limiter and gain-match readouts,
+    // a band on a missing sidechain, three problem markers, a hovered knob with
+    // its value bubble.
+    void showEverything (ZorvaneProcessor& processor, zvui::Content& content)
+    {
+        for (const auto* id : { "tp", "gainmatch", "b3_sc" })
+            processor.setPlainValueById (id, 1.0f);
+
+        content.problems.clear();
+        for (auto frequency : { 180.0f, 2500.0f, 9000.0f })
+        {
+            zvui::ProblemBand problem;
+            problem.frequency = frequency;
+            problem.name = "Resonancia " + juce::String (juce::roundToInt (frequency)) + " Hz";
+            problem.action = "-3 dB";
+            content.problems.push_back (problem);
+        }
+
+        content.hoverCode = zvui::HitCode::bandKnob (1, 0);
+    }
+
     // Where a cached paint spends its time: each step of the paint order alone.
     void printBreakdown (zvui::Content& content, float scale, int repeats)
     {
@@ -282,8 +305,18 @@ namespace
 
         std::printf ("\nsoftware %.0f %%, steps of a cached paint (median of %d, whole paint %.3f ms):\n",
                      scale * 100.0f, repeats, statsOf (whole).median);
+        double painters = 0.0;
         for (size_t k = 0; k < std::size (steps); ++k)
-            std::printf ("  %-20s %7.3f ms\n", steps[k].first, statsOf (times[k]).median);
+        {
+            const auto median = statsOf (times[k]).median;
+            std::printf ("  %-20s %7.3f ms\n", steps[k].first, median);
+            if (std::strncmp (steps[k].first, "static", 6) != 0 && std::strncmp (steps[k].first, "meter", 5) != 0
+                && std::strncmp (steps[k].first, "history", 7) != 0)
+                painters += median;
+        }
+        std::printf ("  %-20s %7.3f ms  (%4.1f %% of the 33 ms frame; the whole paint's share is %4.1f %%, budget 15 %%)\n",
+                     "section painters", painters, 100.0 * painters / frameBudgetMs,
+                     100.0 * statsOf (whole).median / frameBudgetMs);
     }
 
     void printRow (const char* renderer, float scale, const char* what, Stats s, bool withBudget)
@@ -318,6 +351,7 @@ int main (int argc, char** argv)
     ZorvaneProcessor processor;
     zvui::Content content (processor);
     feed (processor, content);
+    showEverything (processor, content);
 
     std::printf ("ZORVANE paint benchmark: %d timed paints per case, frame budget %.1f ms\n\n", repeats, frameBudgetMs);
 

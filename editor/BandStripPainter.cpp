@@ -48,17 +48,39 @@ namespace zvui
     {
         using namespace painter;
 
+        // What the parts that follow only parameters and the pointer read.
+        std::vector<float> key;
+        key.reserve (zv::numBands * zv::paramsPerBand + 7);
+        for (int b = 0; b < zv::numBands; ++b)
+            for (int w = 0; w < zv::paramsPerBand; ++w)
+                key.push_back (raw (*this, bandID (b, w)));
+        for (const auto* id : { "x1", "x2", "x3" })
+            key.push_back (raw (*this, id));
+        key.push_back ((float) selectedBand);
+        key.push_back ((float) hoverCode);
+        key.push_back ((float) dragCode);
+        key.push_back (processor->sidechainActive.load (std::memory_order_relaxed) ? 1.0f : 0.0f);
+
+        // The columns with a unit to spare: the selected frame's stroke reaches just past them.
+        drawThroughSectionLayer (g, bandStripLayer, staticLayer, staticLayerScale, { 29.0f, 487.0f, 912.0f, 358.0f },
+                                 std::move (key), [this] (juce::Graphics& layer) { paintBandControls (layer); });
+
+        paintBandMeters (g);
+    }
+
+    void Content::paintBandControls (juce::Graphics& g)
+    {
+        using namespace painter;
+
         const auto edges = bandEdges (*this);
         const bool sidechainArrives = processor->sidechainActive.load (std::memory_order_relaxed);
         const auto hoveredToggleOutline = Palette::controlOutline.brighter (0.4f);
-        const auto offset = thresholdOffset();
 
         for (int b = 0; b < 4; ++b)
         {
             const auto column = bandColumnBounds (b);
             const auto left = column.getX() + 10.0f;
             const auto right = column.getRight();
-            const auto barsLeft = column.getX() + 48.0f;
             const auto bandColour = Palette::bandColours[b];
 
             // Selected frame.
@@ -99,28 +121,6 @@ namespace zvui
                            mono (*this, 10.5f), Palette::textPrimary, juce::Justification::centred, 0.0f);
             }
 
-            // Level meter with the threshold mark.
-            const auto level = processor->meters.bandLevelDb[b].load (std::memory_order_relaxed);
-            g.setColour (Palette::trough);
-            g.fillRect (barsLeft, 744.0f, 157.5f, 6.0f);
-            g.setColour (levelBarColour);
-            g.fillRect (barsLeft, 744.0f, bandLevelFraction (level) * 157.5f, 6.0f);
-
-            const auto mark = thresholdMarkFraction (raw (*this, bandID (b, word::thr)), offset);
-            g.setColour (bandColour);
-            g.fillRect (barsLeft + mark * 157.5f - 0.75f, 741.0f, 1.5f, 12.0f);
-
-            // Gain reduction: the bar grows leftwards from the track's right end.
-            const auto reduction = shownBandGainReduction[b];
-            const auto width = gainReductionFraction (reduction, raw (*this, bandID (b, word::range))) * 99.5f;
-            g.setColour (Palette::trough);
-            g.fillRect (barsLeft, 770.0f, 99.5f, 6.0f);
-            g.setColour (bandColour);
-            g.fillRect (barsLeft + 99.5f - width, 770.0f, width, 6.0f);
-
-            drawLabel (g, bandGainReductionText (reduction), { right - 64.0f, 765.0f, 54.0f, 16.0f },
-                       mono (*this, 10.0f), Palette::textPrimary, juce::Justification::centredRight, 0.0f);
-
             // SOLO, MUTE, SC.
             for (int j = 0; j < 3; ++j)
             {
@@ -147,6 +147,43 @@ namespace zvui
             if (raw (*this, bandID (b, word::sc)) > 0.5f && ! sidechainArrives)
                 drawLabel (g, "SC: conecta un sidechain", { left, 784.0f, 195.5f, 12.0f }, medium (*this, 8.0f),
                            Palette::caution, juce::Justification::centred, 0.1f);
+        }
+    }
+
+    void Content::paintBandMeters (juce::Graphics& g)
+    {
+        using namespace painter;
+
+        const auto offset = thresholdOffset();
+
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto column = bandColumnBounds (b);
+            const auto right = column.getRight();
+            const auto barsLeft = column.getX() + 48.0f;
+            const auto bandColour = Palette::bandColours[b];
+
+            // Level meter with the threshold mark.
+            const auto level = processor->meters.bandLevelDb[b].load (std::memory_order_relaxed);
+            g.setColour (Palette::trough);
+            g.fillRect (barsLeft, 744.0f, 157.5f, 6.0f);
+            g.setColour (levelBarColour);
+            g.fillRect (barsLeft, 744.0f, bandLevelFraction (level) * 157.5f, 6.0f);
+
+            const auto mark = thresholdMarkFraction (raw (*this, bandID (b, word::thr)), offset);
+            g.setColour (bandColour);
+            g.fillRect (barsLeft + mark * 157.5f - 0.75f, 741.0f, 1.5f, 12.0f);
+
+            // Gain reduction: the bar grows leftwards from the track's right end.
+            const auto reduction = shownBandGainReduction[b];
+            const auto width = gainReductionFraction (reduction, raw (*this, bandID (b, word::range))) * 99.5f;
+            g.setColour (Palette::trough);
+            g.fillRect (barsLeft, 770.0f, 99.5f, 6.0f);
+            g.setColour (bandColour);
+            g.fillRect (barsLeft + 99.5f - width, 770.0f, width, 6.0f);
+
+            drawLabel (g, bandGainReductionText (reduction), { right - 64.0f, 765.0f, 54.0f, 16.0f },
+                       mono (*this, 10.0f), Palette::textPrimary, juce::Justification::centredRight, 0.0f);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Assets.h"
+#include "SectionLayer.h"
 #include "SpectrumAnalyser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -67,10 +68,14 @@ namespace zvui
         // physical pixel scale moved by more than 0.01, then copies it back.
         void drawCachedStaticLayer (juce::Graphics&);
         void paintTopBar (juce::Graphics&);
+        void paintTopBarControls (juce::Graphics&);   // top bar parts that follow the state and the pointer
         void paintSpectrumDisplay (juce::Graphics&);
         void paintLoudnessPanel (juce::Graphics&);
         void paintBandStrip (juce::Graphics&);
+        void paintBandControls (juce::Graphics&);   // band strip parts that follow parameters and the pointer
+        void paintBandMeters (juce::Graphics&);     // band strip parts that follow the meters
         void paintOutputSection (juce::Graphics&);
+        void paintOutputControls (juce::Graphics&);   // output section parts that follow parameters and the pointer
         void paintHelp (juce::Graphics&);
         void paintValueBubble (juce::Graphics&);
 
@@ -127,6 +132,10 @@ namespace zvui
         juce::String dragParamID;
         juce::Point<float> lastMousePosition;
         juce::uint32 savedToastUntilMs = 0;
+
+        // Section painters: the parts of the top bar, the band strip and the output
+        // section that change only with the state and the pointer, kept as pixels (SectionLayer.h).
+        SectionLayer topBarLayer, bandStripLayer, outputSectionLayer;
 
     private:
         // The listen step of the tick (ListenAnalysis.cpp).

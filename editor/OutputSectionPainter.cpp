@@ -23,6 +23,29 @@ namespace zvui
     {
         using namespace painter;
 
+        // What the parts that follow only parameters and the pointer read.
+        std::vector<float> key;
+        for (const auto* id : { "in", "mix", "out", "ceiling", "zorvane", "character", "stereo", "os",
+                                "tp", "delta", "gainmatch", "dither" })
+            key.push_back (raw (*this, id));
+        key.push_back ((float) hoverCode);
+        key.push_back ((float) dragCode);
+
+        // The output panel with a unit to spare on every side.
+        drawThroughSectionLayer (g, outputSectionLayer, staticLayer, staticLayerScale, { 939.0f, 487.0f, 472.0f, 358.0f },
+                                 std::move (key), [this] (juce::Graphics& layer) { paintOutputControls (layer); });
+
+        // Limiter gain reduction, while the limiter is on and working.
+        const auto limiterReduction = processor->meters.limiterGainReductionDb.load (std::memory_order_relaxed);
+        if (limiterReadoutVisible (isOn (*this, "tp"), limiterReduction))
+            drawLabel (g, limiterReadoutText (limiterReduction), { 1100.0f, 724.0f, 150.0f, 12.0f }, mono (*this, 9.0f),
+                       Palette::accentPink, juce::Justification::centred, 0.0f);
+    }
+
+    void Content::paintOutputControls (juce::Graphics& g)
+    {
+        using namespace painter;
+
         // Small knobs: input, mix, output, ceiling ("in" and "out" are bipolar).
         for (int code = HitCode::InputKnob; code <= HitCode::CeilingKnob; ++code)
         {
@@ -134,10 +157,5 @@ namespace zvui
             drawLabel (g, toggleLabels[i], bounds, medium (*this, 9.0f), labelColour, juce::Justification::centred, 0.14f);
         }
 
-        // Limiter gain reduction, while the limiter is on and working.
-        const auto limiterReduction = processor->meters.limiterGainReductionDb.load (std::memory_order_relaxed);
-        if (limiterReadoutVisible (isOn (*this, "tp"), limiterReduction))
-            drawLabel (g, limiterReadoutText (limiterReduction), { 1100.0f, 724.0f, 150.0f, 12.0f }, mono (*this, 9.0f),
-                       Palette::accentPink, juce::Justification::centred, 0.0f);
     }
 }

@@ -22,6 +22,37 @@ namespace zvui
     {
         using namespace painter;
 
+        // What the parts that follow only the state and the pointer read.
+        const auto presetHash = (juce::uint64) (processor->presetManager != nullptr ? processor->presetManager->currentName.hashCode64() : 0);
+        std::vector<float> key {
+            processor->undoManager.canUndo() ? 1.0f : 0.0f,
+            processor->undoManager.canRedo() ? 1.0f : 0.0f,
+            (float) processor->activeAbSlot,
+            (float) (presetHash & 0xffffff), (float) ((presetHash >> 24) & 0xffffff), (float) (presetHash >> 48),
+            raw (*this, "source"), raw (*this, "os"), raw (*this, "bypass"),
+            (float) processor->getLatencySamples(), (float) processor->currentSampleRate,
+            listening ? 1.0f : 0.0f,
+            (float) hoverCode
+        };
+
+        drawThroughSectionLayer (g, topBarLayer, staticLayer, staticLayerScale, { 278.0f, 23.0f, 1145.0f, 38.0f },
+                                 std::move (key), [this] (juce::Graphics& layer) { paintTopBarControls (layer); });
+
+        // The listen button's dot: steady while listening, else pulsing.
+        const auto r = listenButtonBounds();
+        g.setColour (Palette::accentLight.withAlpha (listening ? (juce::uint8) 0xff : listenDotAlpha (elapsedSeconds)));
+        g.fillEllipse (r.getX() + 14.0f, r.getCentreY() - 3.5f, 7.0f, 7.0f);
+
+        // "GUARDADO" for a moment after a copy or a save.
+        if (juce::Time::getMillisecondCounter() < savedToastUntilMs)
+            drawLabel (g, "GUARDADO", { 475.0f, 62.0f, 233.0f, 10.0f }, medium (*this, 8.0f), Palette::accentLight,
+                       juce::Justification::centred, 0.2f);
+    }
+
+    void Content::paintTopBarControls (juce::Graphics& g)
+    {
+        using namespace painter;
+
         // Undo and redo: dim when there is nothing to undo or redo.
         const auto historyColour = [this] (bool available, int code)
         {
@@ -69,7 +100,7 @@ namespace zvui
             drawLabel (g, sourceLabels[i], bounds, medium (*this, 10.0f), labelColour, juce::Justification::centred, 0.16f);
         }
 
-        // Listen button: violet while listening, else dark with a pulsing dot.
+        // Listen button: violet while listening, else dark (its dot follows the tick time).
         {
             const auto r = listenButtonBounds();
             const bool hovered = isHovered (*this, HitCode::Listen);
@@ -78,9 +109,6 @@ namespace zvui
             g.fillRoundedRectangle (r, 6.0f);
             g.setColour (Palette::accentViolet.withAlpha ((juce::uint8) (listening || hovered ? 0xff : 0xcc)));
             g.drawRoundedRectangle (r.reduced (0.5f), 6.0f, 1.2f);
-
-            g.setColour (Palette::accentLight.withAlpha (listening ? (juce::uint8) 0xff : listenDotAlpha (elapsedSeconds)));
-            g.fillEllipse (r.getX() + 14.0f, r.getCentreY() - 3.5f, 7.0f, 7.0f);
 
             drawLabel (g, listening ? "ESCUCHANDO" : "ESCUCHAR", r.withTrimmedLeft (28.0f), medium (*this, 11.0f),
                        Palette::textPrimary, juce::Justification::centredLeft, 0.2f);
@@ -102,10 +130,5 @@ namespace zvui
         drawIcon (g, bypassButtonBounds(), Icon::Power, bypassColour);
         drawIcon (g, mainMenuButtonBounds(), Icon::More,
                   isHovered (*this, HitCode::MainMenu) ? Palette::textPrimary : Palette::textSecondary);
-
-        // "GUARDADO" for a moment after a copy or a save.
-        if (juce::Time::getMillisecondCounter() < savedToastUntilMs)
-            drawLabel (g, "GUARDADO", { 475.0f, 62.0f, 233.0f, 10.0f }, medium (*this, 8.0f), Palette::accentLight,
-                       juce::Justification::centred, 0.2f);
     }
 }

@@ -723,3 +723,85 @@ TEST_F (PainterProbe, ProblemMarkersGiveWayToTheListenProgress)
     EXPECT_TRUE (near (at (image, 674.0f, 300.0f), zvui::Palette::textPrimary, 100)) << hex (at (image, 674.0f, 300.0f));
     EXPECT_FALSE (near (at (image, 676.0f, 300.0f), zvui::Palette::textPrimary, 100));
 }
+
+//==============================================================================
+namespace
+{
+    // Pixels of two images of one size whose channels differ by more than the tolerance.
+    int differingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+    {
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                const auto d = std::max ({ std::abs ((int) p.getRed() - (int) q.getRed()),
+                                      std::abs ((int) p.getGreen() - (int) q.getGreen()),
+                                      std::abs ((int) p.getBlue() - (int) q.getBlue()) });
+                differing += d > tolerance ? 1 : 0;
+            }
+        return differing;
+    }
+
+    struct LayersOff
+    {
+        LayersOff()  { zvui::setSectionLayersEnabled (false); }
+        ~LayersOff() { zvui::setSectionLayersEnabled (true); }
+    };
+}
+
+TEST_F (PainterProbe, KeptSectionPixelsEqualADirectPaintAndFollowEveryChange)
+{
+    playMusic (processor, content, 1.0);
+
+    for (auto scale : { 0.6f, 0.85f, 1.0f, 1.5f })
+    {
+        const auto check = [&] (const char* what)
+        {
+            const auto kept = renderWindow (content, scale);   // through the kept pixels
+            juce::Image direct;
+            {
+                LayersOff off;
+                direct = renderWindow (content, scale);
+            }
+            // Drawn at another origin, curves are flattened with other rounding, which moves
+            // a few edge pixels by a few levels; a stale part differs in many more.
+            const auto differing = differingPixels (kept, direct, 6);
+            EXPECT_LE (differing, 8) << what << " at " << scale;
+        };
+
+        renderWindow (content, scale);   // the first paint keeps the pixels
+        check ("unchanged");
+
+        set ("b2_ratio", 8.0f);
+        check ("band knob moved");
+        set ("b4_mute", 1.0f);
+        check ("band toggle on");
+        set ("character", 2.0f);
+        check ("selector moved");
+        content.hoverCode = zvui::HitCode::outputToggle (1);
+        check ("output toggle hovered");
+        content.dragCode = zvui::HitCode::bandKnob (3, 5);
+        check ("band knob dragged");
+        content.selectBand (0);
+        check ("band selected");
+        set ("x2", 1500.0f);
+        check ("crossover moved");
+        processor.sidechainActive = ! processor.sidechainActive.load();
+        check ("sidechain arrived or left");
+        set ("source", 3.0f);
+        check ("source chosen");
+        content.hoverCode = zvui::HitCode::source (1);   // an unlit one: only its label brightens
+        check ("source hovered");
+        processor.presetManager->currentName = "Otro nombre";
+        check ("preset renamed");
+        content.listening = ! content.listening;
+        check ("listen started or stopped");
+        content.elapsedSeconds += 0.3;
+        check ("listen dot pulsed");
+        set ("bypass", scale > 0.9f ? 1.0f : 0.0f);
+        check ("bypass switched");
+        content.hoverCode = -1;
+        content.dragCode = -1;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <vector>
+
+namespace zvui
+{
+    // A section's parts that change only with parameters and the pointer, kept as
+    // pixels: the static layer's pixels under the section with those parts painted
+    // over them, cut on the device pixel grid so that drawing it back is a plain
+    // copy of the same pixels a direct paint would give. It is painted again
+    // whenever its key (every value those parts read), the scale or the static
+    // layer changes.
+    struct SectionLayer
+    {
+        juce::Image image;
+        juce::Rectangle<int> deviceArea;
+        std::vector<float> key;
+        float scale = -1.0f;
+        const void* staticPixels = nullptr;
+    };
+
+    // Draws paintParts through the layer, or directly when the static layer does not
+    // match the graphics context's pixel scale (or layers are switched off).
+    void drawThroughSectionLayer (juce::Graphics& g, SectionLayer& layer, const juce::Image& staticLayer,
+                                  float staticLayerScale, juce::Rectangle<float> designArea, std::vector<float> key,
+                                  const std::function<void (juce::Graphics&)>& paintParts);
+
+    // Section layers are on by default; tests and the benchmark compare with direct painting.
+    void setSectionLayersEnabled (bool enabled) noexcept;
+}
