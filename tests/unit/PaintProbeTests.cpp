@@ -295,6 +295,32 @@ TEST_P (Paint, MetersShowKnownLevels)
     EXPECT_TRUE (near (probe (image, s, zvui::gainReductionBarX (2) + 3, 226), zvui::Palette::meterWell, 0));
     EXPECT_TRUE (near (probe (image, s, zvui::gainReductionBarX (3) + 3, 320), zvui::Palette::bandColours[3], 0));
     EXPECT_TRUE (near (probe (image, s, zvui::gainReductionBarX (0) + 3, 120), zvui::Palette::meterWell, 0));
+
+    // The bars' edges at the design x of the layout: whole pixels just outside
+    // each bar show the well (at 100 % and 150 %; at 85 % a pixel straddles them).
+    if (s >= 1.0f)
+    {
+        content.shownBandGainReduction[0] = content.shownBandGainReduction[1] = 24.0f;
+        processor.meters.inputPeak[1].store (1.0f);
+        const auto full = render (content, s);
+
+        struct Edge { const char* what; float x; bool inside; };
+        const Edge edges[] = {
+            { "left of the left input bar", 41.5f, false },  { "left input bar", 42.5f, true },
+            { "right input bar's last column", 57.5f, true }, { "gap between the input bars", 50.5f, false },
+            { "left input bar's last column", 48.5f, true }, { "right of the right input bar", 58.5f, false },
+            { "band 1 bar", 80.5f, true },  { "gap after band 1", 86.5f, false },
+            { "band 2 bar", 88.5f, true },  { "gap after band 2", 94.25f, false },
+            { "band 3 bar", 100.5f, true }, { "gap after band 3", 101.5f, false },
+            { "band 4 bar", 107.5f, true },
+        };
+        for (auto e : edges)
+        {
+            const auto pixel = probe (full, s, e.x, 200);
+            const bool showsTheWell = static_cast<bool> (near (pixel, zvui::Palette::meterWell, 0));
+            EXPECT_NE (showsTheWell, e.inside) << e.what << ": " << pixel.toDisplayString (false);
+        }
+    }
 }
 
 TEST_P (Paint, MeterColumnTextsHaveTheirFontsColoursAndPlaces)
