@@ -185,7 +185,7 @@ float applyCharacter (float x, int character) noexcept
 namespace
 {
     // tanh (k x_i) / k for the two values of v (already multiplied by k), in double
-    // lanes, each rounded to float once and then divided by k in float. Lanes whose
+    // lanes, each rounded to float once. Lanes whose
     // magnitude lies outside [1e-4, 20] (the series and saturated ends of
     // tanhRounded, and NaN) come back in the bit mask and hold no useful value.
     inline int tanhOverK (__m128d v, float k, float* out) noexcept
@@ -195,12 +195,12 @@ namespace
         const __m128d inside = _mm_and_pd (_mm_cmpge_pd (ax, _mm_set1_pd (1.0e-4)), _mm_cmple_pd (ax, _mm_set1_pd (20.0)));
         const __m128d a = _mm_or_pd (_mm_and_pd (inside, ax), _mm_andnot_pd (inside, _mm_set1_pd (1.0)));
 
-        // tanh |x| = (e^2|x| - 1) / (e^2|x| + 1), e^v = 2^(v log2 (e)).
+        // tanh |x| / k = (e^2|x| - 1) / ((e^2|x| + 1) k), e^v = 2^(v log2 (e)).
         const __m128d t = zvdsp::detail::exp2Pair (_mm_mul_pd (_mm_add_pd (a, a), _mm_set1_pd (1.44269504088896340736)));
         const __m128d one = _mm_set1_pd (1.0);
-        const __m128d th = _mm_or_pd (_mm_div_pd (_mm_sub_pd (t, one), _mm_add_pd (t, one)), signs);
-        const __m128 y = _mm_div_ps (_mm_cvtpd_ps (th), _mm_set1_ps (k));
-        _mm_storel_pi (reinterpret_cast<__m64*> (out), y);
+        const __m128d denominator = _mm_mul_pd (_mm_add_pd (t, one), _mm_set1_pd ((double) k));
+        const __m128d y = _mm_or_pd (_mm_div_pd (_mm_sub_pd (t, one), denominator), signs);
+        _mm_storel_pi (reinterpret_cast<__m64*> (out), _mm_cvtpd_ps (y));
         return _mm_movemask_pd (inside) ^ 3;
     }
 

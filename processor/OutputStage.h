@@ -103,8 +103,9 @@ float driveMakeupGain (float drivePercent) noexcept;
 // tanh (3.2x) / 3.2 plus 0.03 y^2 (even harmonics, DC); "Limpio" passes x.
 float applyCharacter (float x, int character) noexcept;
 
-// The same curve for the two samples of a frame at once, tanh evaluated in two
-// double lanes; within the same half ulp of the exact tanh as applyCharacter.
+// The same curve for the two samples of a frame at once, tanh (k x) / k evaluated
+// in two double lanes and rounded once (applyCharacter rounds tanh, then divides
+// in float); within the same bound of the exact curve.
 // Each result depends only on its own sample.
 void applyCharacterPair (float& left, float& right, int character) noexcept;
 

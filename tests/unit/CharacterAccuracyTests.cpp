@@ -37,7 +37,7 @@ TEST (CharacterAccuracy, CurvesAreWithinFloatRoundingOfTheExactTanh)
 
 // The paired and block curves: bit for bit the scalar twin where a value takes the
 // double-lane path, the one-sample curve elsewhere (each value by itself, whatever
-// its neighbours), and within the same bound of the exact tanh.
+// its neighbours), and within the bounds of the exact curve.
 TEST (CharacterAccuracy, PairedAndBlockCurvesMatchTheirScalarTwinAndTheSingleCurve)
 {
     const int n = 400001;
@@ -48,7 +48,7 @@ TEST (CharacterAccuracy, PairedAndBlockCurvesMatchTheirScalarTwinAndTheSingleCur
         other[(size_t) i] = i % 3 == 0 ? 1.0e-6f : -0.5f * x[(size_t) i];   // now and then a value on the series path
     }
 
-    int differences = 0;
+    float worstUlps[3] {};
     for (int character = 0; character <= 2; ++character)
     {
         const float k = character == 1 ? 1.6f : 3.2f;
@@ -71,15 +71,21 @@ TEST (CharacterAccuracy, PairedAndBlockCurvesMatchTheirScalarTwinAndTheSingleCur
             ASSERT_TRUE (vectormathtwins::sameBits (blockLeft[i], l)) << x[i] << " " << character;
             ASSERT_TRUE (vectormathtwins::sameBits (blockRight[i], r)) << other[i] << " " << character;
 
-            const auto single = applyCharacter (x[i], character);
-            if (l != single)
+            // Accuracy on the double-lane path (the rest is the one-sample curve, tested above).
+            if (character != 0 && std::abs (k * x[i]) >= 1.0e-4f && std::abs (k * x[i]) <= 20.0f)
             {
-                ++differences;
-                EXPECT_LE (std::abs (l - single), 2.0f * (std::nextafter (std::abs (single), INFINITY) - std::abs (single)));
+                long double exact = tanhl ((long double) (k * x[i])) / (long double) k;
+                if (character == 2)
+                    exact += 0.03L * exact * exact;
+                const auto ulp = std::nextafter (std::abs ((float) exact), INFINITY) - std::abs ((float) exact);
+                if (exact != 0.0L)
+                    worstUlps[character] = std::max (worstUlps[character],
+                                                     (float) (std::abs ((long double) l - exact) / (long double) ulp));
             }
         }
     }
 
-    // Both round a double-precision tanh once; they part only where it lies next to a rounding boundary.
-    EXPECT_LT (differences, 400);
+    // "Analógico" is tanh (k x) / k rounded once; "Agresivo" adds the even term in float.
+    EXPECT_LE (worstUlps[1], 0.51f);
+    EXPECT_LE (worstUlps[2], 2.0f);
 }

@@ -70,7 +70,7 @@ namespace vectormathtwins
         const float k = character == 1 ? 1.6f : 3.2f;
         const double v = (double) (k * x);
         const double t = scalarExp2 ((std::abs (v) + std::abs (v)) * 1.44269504088896340736);
-        const float y = (float) std::copysign ((t - 1.0) / (t + 1.0), v) / k;
+        const float y = (float) std::copysign ((t - 1.0) / ((t + 1.0) * (double) k), v);
         return character == 2 ? y + 0.03f * y * y : y;
     }
 
