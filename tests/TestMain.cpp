@@ -19,6 +19,14 @@ static void prepareX11()
         if (auto setErrorHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (x11, "XSetErrorHandler")))
             setErrorHandler ([] (void*, void*) { return 0; });
     }
+
+   #if defined (__SANITIZE_ADDRESS__)
+    // Mesa's libraries are unloaded before LeakSanitizer reports, which leaves
+    // the frames of the driver's own allocations without names; kept loaded,
+    // they can be named (and suppressed, see .ci/lsan.supp).
+    for (auto* library : { "libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" })
+        dlopen (library, RTLD_LAZY | RTLD_NODELETE);
+   #endif
 }
 #endif
 
