@@ -9,8 +9,9 @@ namespace zvui
 {
     // The band display's model of the band gains: the four bands weighted by an
     // idealised fourth-order split tree (x2 first, then x1 below and x3 above),
-    // each at its gain less its shown gain reduction, muted and solo bands as the
-    // band stage treats them. dB, never below -24.
+    // each at its gain less its shown gain reduction, a muted band silent. The curve
+    // shows the band settings, so soloing a band to listen to it leaves it as it is.
+    // dB, never below -24.
     float Content::responseAt (float frequencyHz) const
     {
         const auto read = [this] (const juce::String& paramID)
@@ -25,9 +26,9 @@ namespace zvui
         static const juce::String crossoverIDs[3] = { "x1", "x2", "x3" };
         static const auto bandIDs = []
         {
-            std::array<std::array<juce::String, 3>, 4> ids;
+            std::array<std::array<juce::String, 2>, 4> ids;
             for (int b = 0; b < 4; ++b)
-                ids[(size_t) b] = { bandParamID (b, "solo"), bandParamID (b, "mute"), bandParamID (b, "gain") };
+                ids[(size_t) b] = { bandParamID (b, "mute"), bandParamID (b, "gain") };
             return ids;
         }();
 
@@ -44,20 +45,13 @@ namespace zvui
         const float weights[4] = { lowPass[0] * lowPass[1], highPass[0] * lowPass[1],
                                    highPass[1] * lowPass[2], highPass[1] * highPass[2] };
 
-        bool soloed[4], anySolo = false;
-        for (int b = 0; b < 4; ++b)
-        {
-            soloed[b] = read (bandIDs[(size_t) b][0]) > 0.5f;
-            anySolo = anySolo || soloed[b];
-        }
-
         float sum = 0.0f;
         for (int b = 0; b < 4; ++b)
         {
-            if (read (bandIDs[(size_t) b][1]) > 0.5f || (anySolo && ! soloed[b]))
+            if (read (bandIDs[(size_t) b][0]) > 0.5f)
                 continue;
 
-            const float t = read (bandIDs[(size_t) b][2]) - shownBandGainReduction[b];
+            const float t = read (bandIDs[(size_t) b][1]) - shownBandGainReduction[b];
             if (t > -100.0f)
                 sum += weights[b] * std::pow (10.0f, t * 0.05f);
         }

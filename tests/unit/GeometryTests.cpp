@@ -348,43 +348,43 @@ TEST_F (GeometryTest, EveryBandMutedGivesTheFloor)
     EXPECT_NEAR (zvui::bandGainHandleCentre (content, edges, 2).y, 242.0f + 24.0f * 5.2777777f, 1e-3f);
 }
 
-TEST_F (GeometryTest, SoloSilencesTheOtherBandsLikeTheBandStage)
+TEST_F (GeometryTest, ResponseModelAtWorkedPoints)
 {
-    // The response with these mutes, sampled over the display.
-    const auto curve = [this]
+    // Expected values worked out from the split tree by hand (double precision).
+    // Solo is a listening switch: the curve shows the band settings whatever is soloed.
+    struct Case
     {
-        std::vector<float> r;
-        for (float x = 134.0f; x <= 1214.0f; x += 8.0f)
-            r.push_back (content.responseAt (zvui::xToFreq (x)));
-        return r;
-    };
-    const auto withMutes = [&] (std::initializer_list<int> muted)
-    {
-        neutralBands();
-        for (int b : muted)
-            setBand (b, "mute", 1.0f);
-        auto r = curve();
-        neutralBands();
-        return r;
+        const char* what;
+        float x3, gain[4], reduction[4];
+        bool mute[4], solo[4];
+        float frequency, expectedDb;
     };
 
-    // One solo: as if the three others were muted.
-    const auto onlyBand1 = withMutes ({ 0, 2, 3 });
-    setBand (1, "solo", 1.0f);
-    EXPECT_EQ (curve(), onlyBand1);
-    EXPECT_EQ (content.responseAt (20.0f), -24.0f);
-    EXPECT_NEAR (content.responseAt (std::sqrt (120.0f * 900.0f)), 0.0f, 0.5f);
+    const Case cases[] = {
+        { "neutral",                      5200, { 0, 0, 0, 0 },   { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, 1000,   0.0f },
+        { "band 1 muted, at x1",          5200, { 0, 0, 0, 0 },   { 0, 0, 0, 0 }, { 1, 0, 0, 0 }, { 0, 0, 0, 0 }, 120,    -6.01786f },
+        { "band 3 muted, at x2",          5200, { 0, 0, 0, 0 },   { 0, 0, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 0 }, 900,    -6.01282f },
+        { "band 2 +6 at its centre",      5200, { 0, 6, 0, 0 },   { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, 328.63353f, 5.84865f },
+        { "band 4 -12 less 3 reduction",  5200, { 0, 0, 0, -12 }, { 0, 0, 0, 3 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, 10000,  -12.61953f },
+        { "band 3 +12 at x3 = 2000",      2000, { 0, 0, 12, 0 },  { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, 2000,   7.71864f },
+        { "bands 1-3 muted, at 20",       5200, { 0, 0, 0, 0 },   { 0, 0, 0, 0 }, { 1, 1, 1, 0 }, { 0, 0, 0, 0 }, 20,     -24.0f },
+        { "band 2 soloed, at 20",         5200, { 0, 0, 0, 0 },   { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 1, 0, 0 }, 20,     0.0f },
+        { "bands 2, 4 soloed, band 1 +6", 5200, { 6, 0, 0, 0 },   { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 1, 0, 1 }, 20,     5.99666f },
+        { "band 2 soloed, band 1 muted",  5200, { 0, 0, 0, 0 },   { 0, 0, 0, 0 }, { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, 120,    -6.01786f },
+    };
 
-    // Two solos: both are heard.
-    const auto bands1And3 = withMutes ({ 0, 2 });
-    setBand (1, "solo", 1.0f);
-    setBand (3, "solo", 1.0f);
-    EXPECT_EQ (curve(), bands1And3);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        set ("x3", c.x3);
+        for (int b = 0; b < 4; ++b)
+        {
+            setBand (b, "gain", c.gain[b]);
+            setBand (b, "mute", c.mute[b] ? 1.0f : 0.0f);
+            setBand (b, "solo", c.solo[b] ? 1.0f : 0.0f);
+            content.shownBandGainReduction[b] = c.reduction[b];
+        }
 
-    // A soloed band that is also muted stays silent.
-    neutralBands();
-    setBand (1, "solo", 1.0f);
-    setBand (1, "mute", 1.0f);
-    for (const float f : { 20.0f, 330.0f, 20000.0f })
-        EXPECT_EQ (content.responseAt (f), -24.0f);
+        EXPECT_NEAR (content.responseAt (c.frequency), c.expectedDb, 2e-3f);
+    }
 }
