@@ -61,6 +61,8 @@ namespace zvui
 
         // Response model of the band display, dB, never below -24 (ResponseModel.cpp).
         float responseAt (float frequencyHz) const;
+        // The same for many frequencies at once, reading the parameters once.
+        void responseAt (const float* frequenciesHz, float* responsesDb, int count) const;
 
         // Static layer (StaticLayer.cpp) and section painters, one file each.
         void paintStaticLayer (juce::Graphics&);
@@ -77,6 +79,7 @@ namespace zvui
         void paintOutputSection (juce::Graphics&);
         void paintOutputControls (juce::Graphics&);   // output section parts that follow parameters and the pointer
         void paintHelp (juce::Graphics&);
+        void paintHelpLine (juce::Graphics&);   // the help text and the version, drawn through helpLayer
         void paintValueBubble (juce::Graphics&);
 
         // Toolkit primitive that reads the content (Toolkit.cpp).
@@ -133,9 +136,10 @@ namespace zvui
         juce::Point<float> lastMousePosition;
         juce::uint32 savedToastUntilMs = 0;
 
-        // Section painters: the parts of the top bar, the band strip and the output
-        // section that change only with the state and the pointer, kept as pixels (SectionLayer.h).
-        SectionLayer topBarLayer, bandStripLayer, outputSectionLayer;
+        // Section painters: the parts of the top bar, the band strip, the output section
+        // and the help line that change only with the state and the pointer, kept as
+        // pixels (SectionLayer.h).
+        SectionLayer topBarLayer, bandStripLayer, outputSectionLayer, helpLayer;
 
     private:
         // The listen step of the tick (ListenAnalysis.cpp).

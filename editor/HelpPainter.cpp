@@ -7,6 +7,14 @@ namespace zvui
 {
     void Content::paintHelp (juce::Graphics& g)
     {
+        // The line changes every six seconds: kept as pixels in between.
+        drawThroughSectionLayer (g, helpLayer, staticLayer, staticLayerScale, { 439.0f, 867.0f, 984.0f, 18.0f },
+                                 { (float) helpTextIndex (elapsedSeconds) },
+                                 [this] (juce::Graphics& layer) { paintHelpLine (layer); });
+    }
+
+    void Content::paintHelpLine (juce::Graphics& g)
+    {
         using namespace painter;
 
         drawLabel (g, helpText (helpTextIndex (elapsedSeconds)), { 440.0f, 868.0f, 760.0f, 16.0f }, light (*this, 11.0f),

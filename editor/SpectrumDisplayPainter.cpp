@@ -168,18 +168,20 @@ namespace zvui
 
         // Response curve of the band gains.
         {
-            juce::Path curve;
-            curve.preallocateSpace (271 * 3);
-
-            for (int i = 0; i <= 270; ++i)
+            constexpr int numPoints = 271;
+            float xs[numPoints], frequencies[numPoints], responses[numPoints];
+            for (int i = 0; i < numPoints; ++i)
             {
-                const auto x = displayLeft + (float) i * displayWidth / 270.0f;
-                const juce::Point<float> p (x, gainToY (responseAt (xToFreq (x))));
-                if (i == 0)
-                    curve.startNewSubPath (p);
-                else
-                    curve.lineTo (p);
+                xs[i] = displayLeft + (float) i * displayWidth / 270.0f;
+                frequencies[i] = xToFreq (xs[i]);
             }
+            responseAt (frequencies, responses, numPoints);
+
+            juce::Path curve;
+            curve.preallocateSpace (numPoints * 3);
+            curve.startNewSubPath (xs[0], gainToY (responses[0]));
+            for (int i = 1; i < numPoints; ++i)
+                curve.lineTo (xs[i], gainToY (responses[i]));
 
             g.setColour (Palette::textPrimary.withAlpha ((juce::uint8) 0x40));
             g.strokePath (curve, mitredButt (5.0f));

@@ -799,6 +799,8 @@ TEST_F (PainterProbe, KeptSectionPixelsEqualADirectPaintAndFollowEveryChange)
         check ("listen started or stopped");
         content.elapsedSeconds += 0.3;
         check ("listen dot pulsed");
+        content.elapsedSeconds += 6.0;
+        check ("help line turned");
         set ("bypass", scale > 0.9f ? 1.0f : 0.0f);
         check ("bypass switched");
         content.hoverCode = -1;
