@@ -72,6 +72,7 @@ namespace zvui
         void paintTopBar (juce::Graphics&);
         void paintTopBarControls (juce::Graphics&);   // top bar parts that follow the state and the pointer
         void paintSpectrumDisplay (juce::Graphics&);
+        void paintSpectrumGrid (juce::Graphics&);   // grids and selected-band shade, drawn through spectrumGridLayer
         void paintLoudnessPanel (juce::Graphics&);
         void paintBandStrip (juce::Graphics&);
         void paintBandControls (juce::Graphics&);   // band strip parts that follow parameters and the pointer
@@ -136,10 +137,10 @@ namespace zvui
         juce::Point<float> lastMousePosition;
         juce::uint32 savedToastUntilMs = 0;
 
-        // Section painters: the parts of the top bar, the band strip, the output section
-        // and the help line that change only with the state and the pointer, kept as
-        // pixels (SectionLayer.h).
-        SectionLayer topBarLayer, bandStripLayer, outputSectionLayer, helpLayer;
+        // Section painters: the parts of the top bar, the spectrum display's grid, the
+        // band strip, the output section and the help line that change only with the
+        // state and the pointer, kept as pixels (SectionLayer.h).
+        SectionLayer topBarLayer, spectrumGridLayer, bandStripLayer, outputSectionLayer, helpLayer;
 
     private:
         // The listen step of the tick (ListenAnalysis.cpp).

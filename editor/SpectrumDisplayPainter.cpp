@@ -43,18 +43,13 @@ namespace zvui
         }
     }
 
-    void Content::paintSpectrumDisplay (juce::Graphics& g)
+    void Content::paintSpectrumGrid (juce::Graphics& g)
     {
         using namespace painter;
 
-        const auto display = spectrumDisplayBounds();
         const auto edges = bandEdges (*this);
-        const bool bypassed = isOn (*this, "bypass");
-        const bool delta = isOn (*this, "delta");
-        const auto offset = thresholdOffset();
-
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (display.toNearestInt());
+        g.reduceClipRegion (spectrumDisplayBounds().toNearestInt());
 
         // Level grid.
         for (int level = 0; level >= -72; level -= 18)
@@ -88,6 +83,26 @@ namespace zvui
             g.setColour (shadeColour);
             g.fillRect (x0, displayTop, freqToX (edges[s + 1]) - x0, levelAxisFloor - displayTop);
         }
+    }
+
+    void Content::paintSpectrumDisplay (juce::Graphics& g)
+    {
+        using namespace painter;
+
+        const auto display = spectrumDisplayBounds();
+        const auto edges = bandEdges (*this);
+        const bool bypassed = isOn (*this, "bypass");
+        const bool delta = isOn (*this, "delta");
+        const auto offset = thresholdOffset();
+
+        // The grids and the selected band's shade follow only the selection and the
+        // crossovers: kept as pixels under everything that moves with the audio.
+        drawThroughSectionLayer (g, spectrumGridLayer, staticLayer, staticLayerScale, display,
+                                 { (float) selectedBand, edges[1], edges[2], edges[3] },
+                                 [this] (juce::Graphics& layer) { paintSpectrumGrid (layer); });
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (display.toNearestInt());
 
         // Input spectrum: a gradient area, darkened towards the floor, with a light edge.
         if (! inputSpectrum.empty())
