@@ -97,7 +97,7 @@ TEST_F (GeometryTest, AmountKnobHasTheGenerousRadiusOutputKnobsDoNot)
 
 TEST_F (GeometryTest, KnobTableGivesEmptyRecordsForCodesThatAreNoKnob)
 {
-    for (const int code : { -1, 99, 106, 109, 116, 136, 139, 140, 199, 205, 300, 500 })
+    for (const int code : { -1, 99, 106, 107, 109, 116, 136, 139, 140, 199, 205, 300, 500 })
     {
         SCOPED_TRACE (code);
         const auto info = zvui::knobInfoForCode (code);
@@ -156,6 +156,118 @@ TEST_F (GeometryTest, ButtonsAndSelectorsAnswerWithTheirCodes)
         EXPECT_EQ (content.hitTestCode ({ c.bounds.getCentreX(), c.bounds.getY() }), c.code);
         EXPECT_NE (content.hitTestCode ({ c.bounds.getRight(), c.bounds.getCentreY() }), c.code);
         EXPECT_NE (content.hitTestCode ({ c.bounds.getCentreX(), c.bounds.getBottom() }), c.code);
+    }
+}
+
+// The design's rectangles written out as numbers (not through the layout
+// functions), so a wrong constant in a layout function shows here.
+TEST_F (GeometryTest, LayoutRectanglesAndTheirCodesAtTheDesignValues)
+{
+    using R = juce::Rectangle<float>;
+    struct Case { const char* what; R actual; R expected; int code; };
+
+    const Case cases[] = {
+        { "band column 0",        zvui::bandColumnBounds (0),               { 30, 488, 215.5f, 356 },          None },
+        { "band column 3",        zvui::bandColumnBounds (3),               { 712.5f, 488, 215.5f, 356 },      None },
+        { "band header 0",        zvui::bandHeaderBounds (0),               { 36, 494, 130, 26 },              380 },
+        { "band header 3",        zvui::bandHeaderBounds (3),               { 718.5f, 494, 130, 26 },          383 },
+        { "mode 0, COMP",         zvui::bandModeButtonBounds (0, 0),        { 40, 530, 65.166664f, 26 },       300 },
+        { "mode 1, EQ DIN",       zvui::bandModeButtonBounds (1, 2),        { 397.83333f, 530, 65.166664f, 26 }, 312 },
+        { "mode 3, EXPAND",       zvui::bandModeButtonBounds (3, 1),        { 787.66666f, 530, 65.166664f, 26 }, 331 },
+        { "band 0 solo",          zvui::bandToggleBounds (0, 0),            { 40, 802, 62.5f, 28 },            340 },
+        { "band 2 sc",            zvui::bandToggleBounds (2, 2),            { 628, 802, 62.5f, 28 },           348 },
+        { "band 3 mute",          zvui::bandToggleBounds (3, 1),            { 789, 802, 62.5f, 28 },           350 },
+        { "selector 0",           zvui::outputSelectorBounds (0),           { 952, 748, 143.33333f, 28 },      None },
+        { "selector 2",           zvui::outputSelectorBounds (2),           { 1254.6666f, 748, 143.33333f, 28 }, None },
+        { "character option 0",   zvui::outputSelectorOptionBounds (0, 0),  { 954, 750, 46.444443f, 24 },      400 },
+        { "stereo option 2",      zvui::outputSelectorOptionBounds (1, 2),  { 1198.2222f, 750, 46.444443f, 24 }, 412 },
+        { "os option 1",          zvui::outputSelectorOptionBounds (2, 1),  { 1303.1111f, 750, 46.444443f, 24 }, 421 },
+        { "tp",                   zvui::outputToggleBounds (0),             { 952, 790, 107, 32 },             430 },
+        { "dither",               zvui::outputToggleBounds (3),             { 1291, 790, 107, 32 },            433 },
+        { "amount down",          zvui::amountDownBounds(),                 { 1131, 692, 28, 24 },             440 },
+        { "amount up",            zvui::amountUpBounds(),                   { 1191, 692, 28, 24 },             441 },
+        { "reset peaks",          zvui::resetPeaksBounds(),                 { 1226, 187, 184, 45 },            950 },
+        { "undo",                 zvui::undoButtonBounds(),                 { 279, 26, 34, 32 },               900 },
+        { "redo",                 zvui::redoButtonBounds(),                 { 317, 26, 34, 32 },               901 },
+        { "slot A",               zvui::slotAButtonBounds(),                { 365, 26, 32, 32 },               902 },
+        { "slot B",               zvui::slotBButtonBounds(),                { 397, 26, 32, 32 },               903 },
+        { "copy",                 zvui::copySlotButtonBounds(),             { 429, 26, 32, 32 },               904 },
+        { "previous preset",      zvui::previousPresetBounds(),             { 475, 26, 28, 32 },               905 },
+        { "next preset",          zvui::nextPresetBounds(),                 { 680, 26, 28, 32 },               906 },
+        { "source voz",           zvui::topBarButtonBounds (0),             { 718, 26, 52, 32 },               910 },
+        { "source drums",         zvui::topBarButtonBounds (2),             { 832, 26, 68, 32 },               912 },
+        { "listen",               zvui::listenButtonBounds(),               { 978, 26, 130, 32 },              920 },
+        { "bypass",               zvui::bypassButtonBounds(),               { 1350, 25, 34, 34 },              921 },
+        { "main menu",            zvui::mainMenuButtonBounds(),             { 1388, 25, 34, 34 },              922 },
+        { "preset box",           zvui::presetBoxBounds(),                  { 475, 26, 233, 32 },              None },
+        { "spectrum display",     zvui::spectrumDisplayBounds(),            { 134, 92, 1080, 300 },            None },
+        { "upper panel",          zvui::upperPanelBounds(),                 { 18, 80, 1404, 386 },             None },
+        { "history strip",        zvui::historyStripBounds(),               { 134, 400, 1080, 54 },            None },
+        { "readouts",             zvui::latencyReadoutBounds(),             { 1100, 24, 126, 36 },             None },
+        { "loudness column",      zvui::loudnessColumnBounds(),             { 1226, 92, 184, 362 },            None },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_NEAR (c.actual.getX(), c.expected.getX(), 1e-3f);
+        EXPECT_NEAR (c.actual.getY(), c.expected.getY(), 1e-4f);
+        EXPECT_NEAR (c.actual.getWidth(), c.expected.getWidth(), 1e-3f);
+        EXPECT_NEAR (c.actual.getHeight(), c.expected.getHeight(), 1e-4f);
+
+        if (c.code == None)
+            continue;
+
+        // Just inside the four corners hits; just outside each edge does not.
+        const auto& e = c.expected;
+        const float d = 0.01f;
+        for (const auto p : { e.getTopLeft() + juce::Point<float> (d, 0), e.getTopRight() + juce::Point<float> (-d, 0),
+                              e.getBottomLeft() + juce::Point<float> (d, -d), e.getBottomRight() - juce::Point<float> (d, d) })
+            EXPECT_EQ (content.hitTestCode (p), c.code) << p.toString();
+
+        for (const auto p : { juce::Point<float> (e.getX() - d, e.getCentreY()), juce::Point<float> (e.getRight() + d, e.getCentreY()),
+                              juce::Point<float> (e.getCentreX(), e.getY() - d), juce::Point<float> (e.getCentreX(), e.getBottom()) })
+            EXPECT_NE (content.hitTestCode (p), c.code) << p.toString();
+    }
+}
+
+TEST_F (GeometryTest, KnobTableAtTheDesignValues)
+{
+    struct Case { int code; const char* paramID; float x, y, radius; };
+    const Case cases[] = {
+        { 100, "b1_thr",   72.583332f, 592, 23 },
+        { 102, "b1_range", 202.91666f, 592, 23 },
+        { 114, "b2_rel",   365.25f,    676, 23 },
+        { 125, "b3_gain",  657.91666f, 676, 23 },
+        { 131, "b4_ratio", 820.25f,    592, 23 },
+        { 133, "b4_atk",   755.08333f, 676, 23 },
+        { 200, "in",       1012, 550, 31 },
+        { 201, "mix",      1012, 660, 31 },
+        { 202, "out",      1338, 550, 31 },
+        { 203, "ceiling",  1338, 660, 31 },
+        { 204, "zorvane",  1175, 584, 75 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        const auto info = zvui::knobInfoForCode (c.code);
+        EXPECT_EQ (info.paramID, c.paramID);
+        EXPECT_NEAR (info.centreX, c.x, 1e-4f);
+        EXPECT_NEAR (info.centreY, c.y, 1e-4f);
+        EXPECT_EQ (info.radius, c.radius);
+
+        if (c.code < 200)
+        {
+            const auto centre = zvui::bandKnobCentre ((c.code - 100) / 10, c.code % 10);
+            EXPECT_NEAR (centre.x, c.x, 1e-4f);
+            EXPECT_NEAR (centre.y, c.y, 1e-4f);
+        }
+
+        // The hit reach is the radius plus 4, measured from the design centre.
+        const float reach = c.radius + 4.0f;
+        EXPECT_EQ (hit (c.x + 0.6f * (reach - 0.05f), c.y - 0.8f * (reach - 0.05f)), c.code);
+        EXPECT_NE (hit (c.x - 0.6f * (reach + 0.05f), c.y + 0.8f * (reach + 0.05f)), c.code);
     }
 }
 
@@ -251,6 +363,44 @@ TEST_F (GeometryTest, EqDinBandHasNoThresholdLine)
 
     setBand (2, "mode", 1.0f);
     EXPECT_EQ (hit (x, y), 532);
+}
+
+// Where the display's handles overlap: gain handle, then crossovers in order, then
+// threshold line or band area.
+TEST_F (GeometryTest, DisplayHandlesOverlapInTheirOrder)
+{
+    // Two close crossovers put band 2's handle within 7 of both.
+    set ("x1", 210.0f);
+    set ("x2", 220.0f);
+    const auto edges = zvui::bandEdges (content);
+    const auto handle = zvui::bandGainHandleCentre (content, edges, 1);
+    const float x1 = zvui::freqToX (edges[1]), x2 = zvui::freqToX (edges[2]);
+    ASSERT_LT (std::abs (handle.x - x1), 7.0f);
+    ASSERT_LT (std::abs (handle.x - x2), 7.0f);
+
+    const float thresholdY = zvui::levelToY (-24.0f);
+    const float x120 = zvui::freqToX (120.0f);
+    set ("x1", 120.0f);
+    set ("x2", 900.0f);
+    const float x900 = zvui::freqToX (900.0f);
+
+    struct Case { const char* what; float x1, x2, px, py; int code; };
+    const Case cases[] = {
+        { "handle over both crossovers",       210, 220, handle.x, handle.y,        511 },
+        { "handle reach over the crossovers",  210, 220, handle.x, handle.y + 13.9f, 511 },
+        { "first crossover before the second", 210, 220, handle.x, handle.y + 14.1f, 500 },
+        { "crossover over the threshold line", 120, 900, x120 + 3.0f, thresholdY,   500 },
+        { "crossover over the band area",      120, 900, x900 - 6.5f, 300.0f,       501 },
+        { "threshold line beside a crossover", 120, 900, x900 + 7.5f, thresholdY,   532 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        set ("x1", c.x1);
+        set ("x2", c.x2);
+        EXPECT_EQ (hit (c.px, c.py), c.code);
+    }
 }
 
 TEST_F (GeometryTest, DisplayLeftEdgeMatchesNoBand)
