@@ -1,5 +1,6 @@
 #include "Content.h"
 
+#include "Geometry.h"
 #include "ZorvaneProcessor.h"
 
 namespace zvui
@@ -26,7 +27,7 @@ namespace zvui
         // Spectra: the FFT runs only when new scope samples arrived; the display
         // points are mapped again on every tick once any data exists.
         if (analyser.pullSamples (processor->scopeFifo))
-            analyser.mapToDisplayPoints (1080.0f, processor->currentSampleRate, -96.0f, 6.0f,
+            analyser.mapToDisplayPoints (displayWidth, processor->currentSampleRate, -96.0f, 6.0f,
                                          inputSpectrum, outputSpectrum);
 
         // Band gain reduction for display: half-way to the meter on every tick.

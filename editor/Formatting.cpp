@@ -1,5 +1,7 @@
 #include "Formatting.h"
 
+#include "Geometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -189,7 +191,7 @@ namespace zvui
     {
         const auto width = textWidth + 30.0f;
         const auto x0 = frequencyX - 60.0f;
-        const auto left = x0 < 142.0f ? 142.0f : std::min (x0, 1214.0f - width - 8.0f);
+        const auto left = x0 < 142.0f ? 142.0f : std::min (x0, displayLeft + displayWidth - width - 8.0f);
         return { left, 162.0f + 28.0f * (float) index, width, 22.0f };
     }
 }
