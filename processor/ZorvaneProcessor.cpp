@@ -455,6 +455,15 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
     for (int b = 0; b < zv::numBands; ++b)
         thresholdDb[b] = s.bands[b].thr + s.thresholdOffsetDb;
 
+    // Band gains that are not ramping stay at their target for the whole block.
+    bool anyGainRamp = false;
+    alignas (16) float gainDb[4];
+    for (int b = 0; b < zv::numBands; ++b)
+    {
+        anyGainRamp = anyGainRamp || bandGainSmoothers[b].isSmoothing();
+        gainDb[b] = bandGainSmoothers[b].getTargetValue();
+    }
+
     BandLanes lanes;
     lanes.begin (bandFollowers, s.bands, thresholdDb);
     __m128 grMax = _mm_loadu_ps (measured.bandMaxGainReductionDb);
@@ -474,9 +483,9 @@ void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const f
         _mm_store_ps (grDb, gr);
         sampleGainReductionDb[(size_t) k] = juce::jmax (juce::jmax (juce::jmax (juce::jmax (0.0f, grDb[0]), grDb[1]), grDb[2]), grDb[3]);
 
-        alignas (16) float gainDb[4];
-        for (int b = 0; b < zv::numBands; ++b)
-            gainDb[b] = bandGainSmoothers[b].getNextValue();
+        if (anyGainRamp)
+            for (int b = 0; b < zv::numBands; ++b)
+                gainDb[b] = bandGainSmoothers[b].getNextValue();
         _mm_store_ps (lanesPerSample[k].values, _mm_mul_ps (_mm_sub_ps (_mm_load_ps (gainDb), gr), _mm_set1_ps (0.05f)));
     }
 
