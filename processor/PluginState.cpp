@@ -1,4 +1,5 @@
 #include "ZorvaneProcessor.h"
+#include "XmlText.h"
 
 #include <cmath>
 
@@ -7,8 +8,7 @@ namespace
     const juce::Identifier valueProperty ("value");
     const juce::Identifier presetProperty ("preset");
 
-    // JUCE's XML reader can loop for ever on malformed UTF-8 inside a quoted
-    // attribute, so the text of a blob must be valid UTF-8 before it is parsed;
+    // The text of a blob must be valid UTF-8 before it is parsed (see XmlText.h);
     // getStateInformation never writes anything else. Mirrors the framework's
     // blob header: magic, 32-bit length, text.
     bool blobTextIsValidUtf8 (const void* data, int sizeInBytes)
@@ -20,8 +20,7 @@ namespace
         if (length <= 0)
             return true;
 
-        return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8,
-                                                      juce::jmin (sizeInBytes - 8, length));
+        return zv::isValidUtf8Text (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
     }
 
     // The parameter state reads a "value" as a float through juce::var, that is the
