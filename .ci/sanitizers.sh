@@ -3,8 +3,9 @@
 #   asan - AddressSanitizer + UndefinedBehaviorSanitizer (and LeakSanitizer)
 #          build of the unit and host-level tests, all of them run;
 #   tsan - ThreadSanitizer build, the stress tests run;
-#   fuzz - clang build of the state fuzzer (libFuzzer + ASan/UBSan), run for
-#          ZORVANE_FUZZ_SECONDS (default 60) seconds from the tests/data seeds.
+#   fuzz - clang build of the state and preset-file fuzzers (libFuzzer +
+#          ASan/UBSan), each run for ZORVANE_FUZZ_SECONDS (default 60) seconds
+#          from the tests/data seeds.
 # Usage: .ci/sanitizers.sh [asan|tsan|fuzz|all]   (default all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +45,6 @@ if [ "$what" = fuzz ] || [ "$what" = all ]; then
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean_debug[@]}" \
         -DZORVANE_SANITIZE=address -DZORVANE_FUZZ=ON -DZORVANE_BENCH=OFF \
         -DZORVANE_FUZZ_SECONDS="${ZORVANE_FUZZ_SECONDS:-60}"
-    cmake --build build-fuzz --parallel "$jobs" --target zorvane_state_fuzzer
+    cmake --build build-fuzz --parallel "$jobs" --target zorvane_state_fuzzer zorvane_preset_fuzzer
     (cd build-fuzz && ctest --output-on-failure --timeout 1800 -R '^Fuzz\.')
 fi
