@@ -8,19 +8,21 @@ namespace
     const juce::Identifier valueProperty ("value");
     const juce::Identifier presetProperty ("preset");
 
-    // The text of a blob must be valid UTF-8 before it is parsed (see XmlText.h);
-    // getStateInformation never writes anything else. Mirrors the framework's
-    // blob header: magic, 32-bit length, text.
-    bool blobTextIsValidUtf8 (const void* data, int sizeInBytes)
+    // The framework's blob layout (AudioProcessor::copyXmlToBinary): magic,
+    // 32-bit length, UTF-8 text. Read here rather than with getXmlFromBinary so
+    // the text passes the checks of XmlText.h before it is parsed;
+    // getStateInformation never writes anything they refuse.
+    std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes)
     {
-        if (sizeInBytes <= 8)
-            return true; // rejected by the framework's reader anyway
+        constexpr juce::uint32 blobMagic = 0x21324356;
+        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != blobMagic)
+            return {};
 
         const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
         if (length <= 0)
-            return true;
+            return {};
 
-        return zv::isValidUtf8Text (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
+        return zv::parseUtf8Xml (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
     }
 
     // The parameter state reads a "value" as a float through juce::var, that is the
@@ -57,10 +59,7 @@ void ZorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 // Restores a blob written by getStateInformation; anything else changes nothing.
 void ZorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || ! blobTextIsValidUtf8 (data, sizeInBytes))
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = xmlFromBlob (data, sizeInBytes);
     if (xml == nullptr)
         return;
 

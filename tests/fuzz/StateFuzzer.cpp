@@ -3,6 +3,7 @@
 // producing finite audio from the state it ends up with.
 
 #include "FuzzSupport.h"
+#include "XmlText.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -41,7 +42,7 @@ namespace
                 const auto* textStart = (const char*) bytes + juce::jmin (8, size);
                 const auto textBytes = juce::jmax (0, size - 9);
                 // The framework's XML reader must not see malformed UTF-8 here either.
-                if (! juce::CharPointer_UTF8::isValidString (textStart, textBytes))
+                if (! zv::isValidUtf8Text (textStart, textBytes))
                     break;
                 auto text = juce::String::fromUTF8 (textStart, textBytes);
                 for (int i = 0, n = 1 + random.nextInt (6); i < n; ++i)
@@ -55,7 +56,7 @@ namespace
                     text = text.replaceSection (at + 7, end - at - 7, texts[random.nextInt ((int) std::size (texts))]);
                 }
                 m.reset();
-                if (auto xml = juce::parseXML (text))
+                if (auto xml = zv::parseUtf8Xml (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
                     juce::AudioProcessor::copyXmlToBinary (*xml, m);
                 else
                     m.append (text.toRawUTF8(), text.getNumBytesAsUTF8());

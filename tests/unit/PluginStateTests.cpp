@@ -207,6 +207,8 @@ TEST (PluginState, ForeignOrDamagedBlobsChangeNothing)
         { "lower-case root", renamed ("zorvaneparams") },
         { "other root", renamed ("VST3PluginState") },
         { "random bytes", random },
+        // The framework's reader would loop for ever on this.
+        { "instruction then text inside the tree", rawBlob (0x21324356u, 64, "<ZORVANEPARAMS><?x?>b</ZORVANEPARAMS>") },
     };
 
     ZorvaneProcessor p;

@@ -321,6 +321,9 @@ TEST_F (UserPresets, ReaderCases)
         { "not XML", "mix=12", false, {} },
         { "malformed UTF-8 in an attribute", "<QUBPRESET><P id=\"mix\" v=\"1\xc3\"/><P id=\"in\" v=\"\xff\xfe\"/></QUBPRESET>", false, {} },
         { "a lone continuation byte", "<QUBPRESET><P id=\"mix\" v=\"12\"/>\x80</QUBPRESET>", false, {} },
+        { "an instruction followed by text inside the root", "<QUBPRESET><P id=\"mix\" v=\"12\"/><?x?> b</QUBPRESET>", false, {} },
+        { "an instruction before the root", "<?xml version=\"1.0\"?>\r\n<?other?>\r\n<QUBPRESET><P id=\"mix\" v=\"12\"/></QUBPRESET>",
+          true, { { "mix", 12.0f } } },
         { "a truncated multi-byte character at the end", "<QUBPRESET><P id=\"mix\" v=\"12\"/></QUBPRESET>\xf0\x9f", false, {} },
     };
 
