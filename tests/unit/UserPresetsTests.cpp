@@ -5,10 +5,9 @@
 #include "Content.h"
 #include "PresetsMenu.h"
 #include "ZorvaneProcessor.h"
+#include "common/TemporaryHome.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,35 +19,6 @@
 
 namespace
 {
-    // Xvfb without a window manager lacks the window-manager atoms, and JUCE
-    // 7.0.5 then sends X requests with atom None when it puts a window on the
-    // desktop, which Xlib treats as fatal. The save dialog is such a window, so
-    // the atoms are created before JUCE opens its display. The connection stays
-    // open: the server forgets its atoms when its last client leaves.
-    [[maybe_unused]] const bool windowManagerAtomsExist = []
-    {
-        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (x11 == nullptr)
-            return false;
-
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-        auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-        if (openDisplay == nullptr || internAtom == nullptr)
-            return false;
-
-        auto* display = openDisplay (nullptr);
-        if (display == nullptr)
-            return false;
-
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-            internAtom (display, name, 0);
-
-        return true;
-    }();
-
     juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
     const juce::StringArray excludedIDs { "bypass", "delta", "os", "dither", "gainmatch" };
@@ -62,30 +32,6 @@ namespace
 
     // A key as the focused dialog or menu receives it.
     bool pressKey (juce::Component& c, int keyCode) { return c.keyPressed (juce::KeyPress (keyCode)); }
-
-    // Points HOME at a new empty folder for its lifetime.
-    struct ScopedHome
-    {
-        ScopedHome()
-        {
-            if (const char* old = std::getenv ("HOME"))
-                previous = juce::String (juce::CharPointer_UTF8 (old));
-
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("zorvane-presets-home", "", false);
-            folder.createDirectory();
-            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~ScopedHome()
-        {
-            setenv ("HOME", previous.toRawUTF8(), 1);
-            folder.deleteRecursively();
-        }
-
-        juce::File folder;
-        juce::String previous;
-    };
 
     // The plain value a parameter is saved with.
     float savedPlainValue (const juce::RangedAudioParameter& p)
@@ -107,7 +53,7 @@ namespace
             }
         }
 
-        juce::File presetsFolder() const { return home.folder.getChildFile ("Documents/NORVIK/ZORVANE/Presets"); }
+        juce::File presetsFolder() const { return home.settingsFolder().getChildFile ("Presets"); }
 
         juce::File writeFile (const juce::String& fileName, const juce::String& text) const
         {
@@ -154,7 +100,7 @@ namespace
             return names;
         }
 
-        ScopedHome home;   // first: set before anything looks for a folder
+        zvtest::ScopedTemporaryHome home;   // first: set before anything looks for a folder
         ZorvaneProcessor processor;
         PresetManager& manager = *processor.presetManager;
         zvui::Content content { processor };
