@@ -117,11 +117,13 @@ namespace zvui
             area.lineTo (displayLeft + displayWidth, levelAxisFloor);
             area.closeSubPath();
 
-            // Both fills cover the same area: clip to it once and fill its bounds twice.
+            // Both fills cover the same area: clip to it once and fill a rectangle around it
+            // twice. The rectangle reaches well past the area so that its own edges, on
+            // fractions of a pixel, take nothing off the area's edge pixels.
             {
                 juce::Graphics::ScopedSaveState areaOnly (g);
                 g.reduceClipRegion (area);
-                const auto bounds = area.getBounds();
+                const auto bounds = area.getBounds().expanded (4.0f);
 
                 juce::ColourGradient across (Palette::accentBlue, displayLeft, 0.0f,
                                              Palette::accentPink, displayLeft + displayWidth, 0.0f, false);

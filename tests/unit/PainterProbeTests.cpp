@@ -807,3 +807,77 @@ TEST_F (PainterProbe, KeptSectionPixelsEqualADirectPaintAndFollowEveryChange)
         content.dragCode = -1;
     }
 }
+
+// The input spectrum's area is the shape through the display points, filled with the
+// two gradients and edged, and nothing less at its edge pixels: at the apex of a peak
+// and along the display's left edge, on whole and on fractional pixel scales.
+TEST_F (PainterProbe, InputSpectrumAreaMatchesAFillOfItsShape)
+{
+    for (int b = 0; b < 4; ++b)
+        set (bandParamID (b, "mode"), 2.0f);   // no threshold lines over the area
+
+    std::vector<float> spectrum (541);
+    for (size_t i = 0; i < spectrum.size(); ++i)
+    {
+        const auto x = 134.0f + 2.0f * (float) i;
+        spectrum[i] = -60.0f + juce::jmax (0.0f, 40.37f - std::abs (x - 641.0f) * 0.9f);   // apex at a fraction of a pixel
+    }
+
+    const auto paintArea = [&] (juce::Graphics& g)
+    {
+        juce::Path area, edge;
+        area.startNewSubPath (134.0f, 374.0f);
+        for (size_t i = 0; i < spectrum.size(); ++i)
+        {
+            const juce::Point<float> p (134.0f + juce::jmin (2.0f * (float) i, 1080.0f), zvui::levelToY (spectrum[i]));
+            area.lineTo (p);
+            if (i == 0) edge.startNewSubPath (p); else edge.lineTo (p);
+        }
+        area.lineTo (1214.0f, 374.0f);
+        area.closeSubPath();
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (juce::Rectangle<int> (134, 92, 1080, 300));
+        juce::ColourGradient across (juce::Colour (0xff4b3bff), 134.0f, 0.0f, juce::Colour (0xffff2e7e), 1214.0f, 0.0f, false);
+        across.addColour (0.45, juce::Colour (0xffa028f8));
+        across.addColour (0.8, juce::Colour (0xffe0359a));
+        g.setGradientFill (across);
+        g.setOpacity (0.92f);
+        g.fillPath (area);
+        g.setOpacity (1.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x00000000), 0.0f, 132.0f, juce::Colour (0x8c000000), 0.0f, 374.0f, false));
+        g.fillPath (area);
+        g.setColour (juce::Colour (0x59ffffff));
+        g.strokePath (edge, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    };
+
+    for (auto scale : { 1.0f, 1.25f, 0.85f })
+    {
+        const auto draw = [&] (bool withSpectrum)
+        {
+            juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            content.inputSpectrum = withSpectrum ? spectrum : std::vector<float>();
+            content.paintSpectrumDisplay (g);
+            if (! withSpectrum)
+                paintArea (g);
+            return image;
+        };
+
+        const auto painted = draw (true), expected = draw (false);
+
+        // The apex (clear of the curve, the handles and the tags) and the display's left edge.
+        for (const auto area : { juce::Rectangle<float> (600.0f, 140.0f, 80.0f, 90.0f),
+                                 juce::Rectangle<float> (130.0f, 260.0f, 10.0f, 100.0f) })
+        {
+            const auto r = (area * scale).getSmallestIntegerContainer();
+            int differing = 0;
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                for (int x = r.getX(); x < r.getRight(); ++x)
+                    differing += painted.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+
+            EXPECT_EQ (differing, 0) << "scale " << scale << " area " << area.toString();
+        }
+    }
+}
