@@ -23,17 +23,21 @@ namespace zvui
         using namespace painter;
 
         // What the parts that follow only the state and the pointer read.
-        const auto presetHash = (juce::uint64) (processor->presetManager != nullptr ? processor->presetManager->currentName.hashCode64() : 0);
         std::vector<float> key {
             processor->undoManager.canUndo() ? 1.0f : 0.0f,
             processor->undoManager.canRedo() ? 1.0f : 0.0f,
             (float) processor->activeAbSlot,
-            (float) (presetHash & 0xffffff), (float) ((presetHash >> 24) & 0xffffff), (float) (presetHash >> 48),
             raw (*this, "source"), raw (*this, "os"), raw (*this, "bypass"),
             (float) processor->getLatencySamples(), (float) processor->currentSampleRate,
             listening ? 1.0f : 0.0f,
             (float) hoverCode
         };
+
+        // The preset name character by character (each code point is exact as a float),
+        // so that no two names can share a key.
+        if (processor->presetManager != nullptr)
+            for (auto c : processor->presetManager->currentName)
+                key.push_back ((float) c);
 
         drawThroughSectionLayer (g, topBarLayer, staticLayer, staticLayerScale, { 278.0f, 23.0f, 1145.0f, 38.0f },
                                  std::move (key), [this] (juce::Graphics& layer) { paintTopBarControls (layer); });

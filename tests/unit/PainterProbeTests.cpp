@@ -795,6 +795,10 @@ TEST_F (PainterProbe, KeptSectionPixelsEqualADirectPaintAndFollowEveryChange)
         check ("source hovered");
         processor.presetManager->currentName = "Otro nombre";
         check ("preset renamed");
+        processor.presetManager->currentName = "Voz BB";
+        check ("preset renamed again");
+        processor.presetManager->currentName = juce::String::fromUTF8 ("Voz A\xc2\xa7");   // the same 64-bit string hash as "Voz BB"
+        check ("preset renamed to a name of the same hash");
         content.listening = ! content.listening;
         check ("listen started or stopped");
         content.elapsedSeconds += 0.3;
