@@ -5,39 +5,22 @@
 #include "FuzzSupport.h"
 #include "XmlText.h"
 
-namespace
-{
-    // A private folder for the input file, removed when the run ends.
-    struct InputFolder
-    {
-        InputFolder() { folder.createDirectory(); }
-        ~InputFolder() { folder.deleteRecursively(); }
-
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("zorvane-preset-fuzz", "", false);
-        juce::File file = folder.getChildFile ("input.qubp");
-    };
-
-    const juce::File& inputFile()
-    {
-        static InputFolder input;
-        return input.file;
-    }
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    auto& manager = *zvfuzz::world().processor.presetManager;
+    // The input as a file of this run's own, gone again once it is read (libFuzzer
+    // ends runs without running static destructors). Written with plain stdio: the
+    // framework's streams sync every write, and on ext4 rewriting a truncated file does too.
+    static const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                 .getChildFile ("zorvane-preset-fuzz-" + juce::Uuid().toString() + ".qubp");
+    const auto path = file.getFullPathName().toStdString();
 
-    // A new file each time, written with plain stdio: the framework's streams
-    // sync every write, and on ext4 rewriting a truncated file does as well.
-    const auto path = inputFile().getFullPathName().toStdString();
-    std::remove (path.c_str());
     auto* out = std::fopen (path.c_str(), "wb");
     if (out == nullptr || std::fwrite (data, 1, size, out) != size || std::fclose (out) != 0)
-        zvfuzz::fail ("preset fuzzer", "cannot write", inputFile().getFullPathName());
+        zvfuzz::fail ("preset fuzzer", "cannot write", file.getFullPathName());
 
-    manager.loadPresetFile (inputFile());
+    zvfuzz::world().processor.presetManager->loadPresetFile (file);
+    std::remove (path.c_str());
+
     zvfuzz::checkProcessor ("preset fuzzer");
     return 0;
 }
