@@ -2,6 +2,7 @@
 
 #include "Geometry.h"
 #include "MainMenu.h"
+#include "PresetsMenu.h"
 #include "ZorvaneProcessor.h"
 
 namespace zvui
@@ -205,6 +206,17 @@ namespace zvui
         else if (code == HitCode::CopySlot)
         {
             copyToOtherAbSlot();
+        }
+        else if (code == HitCode::PreviousPreset || code == HitCode::NextPreset)
+        {
+            beginUndoTransaction();
+            processor->presetManager->stepPreset (code == HitCode::PreviousPreset ? -1 : 1);
+            processor->activeAbSlot = 0;
+            clearAnalysis();
+        }
+        else if (code == HitCode::PresetMenu)
+        {
+            showPresetsMenu (*this);
         }
         else if (code >= HitCode::Source && code <= HitCode::Source + 3)
         {

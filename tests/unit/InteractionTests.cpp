@@ -421,6 +421,54 @@ TEST_F (InteractionTest, ListenButtonStartsAndStopsTheAnalysisAndASourceButtonCl
     EXPECT_TRUE (content.problems.empty());
 }
 
+TEST_F (InteractionTest, PresetArrowsStepThePresetsInOneUndoStepWithSlotAAndNoAnalysis)
+{
+    auto& presets = *processor.presetManager;
+    for (const auto& file : presets.getUserPresetFiles())   // only the factory presets to step through
+        file.deleteFile();
+    presets.applyPreset (0);
+    const auto first = presets.factoryPresets[0].name;
+    const auto second = presets.factoryPresets[1].name;
+    const auto last = presets.factoryPresets.back().name;
+    ASSERT_EQ (presets.currentName, first);
+    processor.parameters.copyState();
+    processor.undoManager.clearUndoHistory();
+    const float x1AtFirst = plain ("x1");
+
+    processor.activeAbSlot = 1;
+    content.analysisDone = true;
+    content.problems.push_back ({ 2500.0f, "RESONANCIA", "-3 dB", 2 });
+
+    clickIn (zvui::nextPresetBounds());
+    EXPECT_EQ (presets.currentName, second);
+    EXPECT_EQ (processor.activeAbSlot, 0);
+    EXPECT_FALSE (content.analysisDone);
+    EXPECT_TRUE (content.problems.empty());
+
+    clickIn (zvui::previousPresetBounds());
+    clickIn (zvui::previousPresetBounds());   // from the first preset round to the last
+    EXPECT_EQ (presets.currentName, last);
+
+    // Each step is one undo step of its own.
+    const float x1AtLast = plain ("x1");
+    clickIn (zvui::nextPresetBounds());
+    ASSERT_EQ (presets.currentName, first);
+    clickIn (zvui::undoButtonBounds());
+    EXPECT_EQ (plain ("x1"), x1AtLast);
+    clickIn (zvui::undoButtonBounds());
+    clickIn (zvui::undoButtonBounds());
+    clickIn (zvui::undoButtonBounds());
+    EXPECT_EQ (plain ("x1"), x1AtFirst);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST_F (InteractionTest, PresetBoxOpensThePresetsMenuWithoutAnUndoStep)
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_FALSE (startsTransaction ([&] { click (zvui::presetBoxBounds().getCentre()); }));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
 TEST_F (InteractionTest, MenuButtonOpensTheMainMenuWithoutAnUndoStep)
 {
     juce::PopupMenu::dismissAllActiveMenus();
@@ -499,6 +547,8 @@ TEST_F (InteractionTest, WhereUndoTransactionsStartAndWhereNot)
         { "amount +",              [&] { clickIn (zvui::amountUpBounds()); },                        true },
         { "double-click reset",    [&] { content.mouseDoubleClick (event (knobCentre (200), {}, 2)); }, true },
         { "source button",         [&] { clickIn (zvui::topBarButtonBounds (3)); },                  true },
+        { "next preset",           [&] { clickIn (zvui::nextPresetBounds()); },                    true },
+        { "previous preset",       [&] { clickIn (zvui::previousPresetBounds()); },                true },
         { "slot B while A is lit", [&] { clickIn (zvui::slotBButtonBounds()); },                  true },
         { "slot B while B is lit", [&] { clickIn (zvui::slotBButtonBounds()); },                  false },
         { "slot A while B is lit", [&] { clickIn (zvui::slotAButtonBounds()); },                  true },
