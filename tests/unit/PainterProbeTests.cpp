@@ -885,3 +885,103 @@ TEST_F (PainterProbe, InputSpectrumAreaMatchesAFillOfItsShape)
         }
     }
 }
+
+namespace
+{
+    // The brightest pixel of an area: where a glyph or stroke covers a whole pixel, its colour.
+    juce::Colour brightest (const juce::Image& image, juce::Rectangle<float> area)
+    {
+        juce::Colour best;
+        const auto r = area.getSmallestIntegerContainer().getIntersection (image.getBounds());
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getPerceivedBrightness() > best.getPerceivedBrightness())
+                    best = c;
+        return best;
+    }
+
+    // A top-bar strip (y 0..80) painted at a scale large enough that thin glyphs and strokes
+    // cover whole pixels; probe areas are in design units.
+    struct MagnifiedStrip
+    {
+        static constexpr float scale = 4.0f;
+        juce::Image image { juce::Image::RGB, (int) (1440.0f * scale), (int) (80.0f * scale), true };
+
+        MagnifiedStrip (zvui::Content& content)
+        {
+            juce::Graphics g (image);
+            g.fillAll (background);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            content.paintTopBar (g);
+        }
+
+        juce::Colour brightestIn (juce::Rectangle<float> area) const { return brightest (image, area * scale); }
+    };
+
+    struct NothingToDo : juce::UndoableAction
+    {
+        bool perform() override { return true; }
+        bool undo() override    { return true; }
+    };
+}
+
+// Every top-bar element in each of its states: the colour (with its alpha, over black)
+// of the element's fully covered pixels.
+TEST_F (PainterProbe, TopBarElementColoursInEveryState)
+{
+    const auto over = [] (juce::uint32 argb) { return background.overlaidWith (juce::Colour (argb)); };
+    const auto listen = zvui::listenButtonBounds();
+    const juce::Colour idleListenFill { 0xff1d1622 };   // the outline lies over it
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> setUp;
+        juce::Rectangle<float> area;
+        juce::Colour expected;   // over black, or over the element's own fill
+    } cases[] = {
+        { "undo available",             [&] { processor.undoManager.perform (new NothingToDo()); },                      zvui::undoButtonBounds(), over (0xccb4aec6) },
+        { "undo available, hovered",    [&] { content.hoverCode = zvui::HitCode::Undo; },                       zvui::undoButtonBounds(), over (0xffb4aec6) },
+        { "redo unavailable, hovered",  [&] { content.hoverCode = zvui::HitCode::Redo; },                       zvui::redoButtonBounds(), over (0xff6f6a7b) },
+        { "copy",                       [] {},                                                                  zvui::copySlotButtonBounds(), over (0xff8e879f) },
+        { "copy hovered",               [&] { content.hoverCode = zvui::HitCode::CopySlot; },                   zvui::copySlotButtonBounds(), over (0xfff4f4f6) },
+        { "previous preset",            [] {},                                                                  zvui::previousPresetBounds(), over (0xff8e879f) },
+        { "previous preset hovered",    [&] { content.hoverCode = zvui::HitCode::PreviousPreset; },             zvui::previousPresetBounds(), over (0xfff4f4f6) },
+        { "next preset hovered",        [&] { content.hoverCode = zvui::HitCode::NextPreset; },                 zvui::nextPresetBounds(), over (0xfff4f4f6) },
+        { "preset name",                [] {},                                                                  { 505.0f, 26.0f, 173.0f, 32.0f }, over (0xe6f4f4f6) },
+        { "preset name hovered",        [&] { content.hoverCode = zvui::HitCode::PresetMenu; },                 { 505.0f, 26.0f, 173.0f, 32.0f }, over (0xfff4f4f6) },
+        { "unlit source",               [] {},                                                                  zvui::topBarButtonBounds (3), over (0xd99e98ae) },
+        { "unlit source hovered",       [&] { content.hoverCode = zvui::HitCode::source (3); },                 zvui::topBarButtonBounds (3), over (0xff9e98ae) },
+        { "lit source label",           [&] { set ("source", 3.0f); content.hoverCode = zvui::HitCode::source (3); },
+                                                                                                                { 906.0f, 36.0f, 58.0f, 14.0f }, over (0xfff4f4f6) },
+        { "listen outline",             [] {},                                                                  { listen.getRight() - 2.0f, 34.0f, 2.0f, 16.0f },
+                                                                                                                idleListenFill.overlaidWith (juce::Colour (0xcca028f8)) },
+        { "listen outline hovered",     [&] { content.hoverCode = zvui::HitCode::Listen; },                     { listen.getRight() - 2.0f, 34.0f, 2.0f, 16.0f }, over (0xffa028f8) },
+        { "listen label",               [] {},                                                                  { 1006.0f, 26.0f, 102.0f, 32.0f }, over (0xfff4f4f6) },
+        { "listening dot, steady",      [&] { content.listening = true; },                                      { 992.0f, 38.5f, 7.0f, 7.0f }, over (0xffe0b8f8) },
+        { "oversampling readout",       [] {},                                                                  { 1100.0f, 24.0f, 126.0f, 18.0f }, over (0xff8e879f) },
+        { "latency readout",            [] {},                                                                  { 1100.0f, 42.0f, 126.0f, 18.0f }, over (0xff8e879f) },
+        { "bypass off",                 [] {},                                                                  zvui::bypassButtonBounds(), over (0xffe0b8f8) },
+        { "bypass off, hovered",        [&] { content.hoverCode = zvui::HitCode::Bypass; },                     zvui::bypassButtonBounds(), over (0xfff4f4f6) },
+        { "bypassed, hovered",          [&] { set ("bypass", 1.0f); content.hoverCode = zvui::HitCode::Bypass; }, zvui::bypassButtonBounds(), over (0xffff5a6e) },
+        { "main menu",                  [] {},                                                                  zvui::mainMenuButtonBounds(), over (0xff9e98ae) },
+        { "main menu hovered",          [&] { content.hoverCode = zvui::HitCode::MainMenu; },                   zvui::mainMenuButtonBounds(), over (0xfff4f4f6) },
+        { "saved notice",               [&] { content.savedToastUntilMs = juce::Time::getMillisecondCounter() + 60000; },
+                                                                                                                { 475.0f, 62.0f, 233.0f, 10.0f }, over (0xffe0b8f8) },
+        { "no saved notice after its deadline", [&] { content.savedToastUntilMs = juce::Time::getMillisecondCounter() - 1; },
+                                                                                                                { 475.0f, 62.0f, 233.0f, 10.0f }, over (0xff000000) },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.setUp();
+        const auto shown = MagnifiedStrip (content).brightestIn (c.area);
+        EXPECT_TRUE (near (shown, c.expected, 3)) << c.what << ": " << hex (shown) << " for " << hex (c.expected);
+
+        content.hoverCode = -1;
+        content.listening = false;
+        content.savedToastUntilMs = 0;
+        set ("bypass", 0.0f);
+        set ("source", 0.0f);
+    }
+}
