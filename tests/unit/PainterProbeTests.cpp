@@ -5,7 +5,9 @@
 #include "BandStripPainter.h"
 #include "Content.h"
 #include "Geometry.h"
+#include "Formatting.h"
 #include "Palette.h"
+#include "PainterSupport.h"
 #include "ZorvaneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -905,14 +907,15 @@ namespace
     struct MagnifiedStrip
     {
         static constexpr float scale = 4.0f;
-        juce::Image image { juce::Image::RGB, (int) (1440.0f * scale), (int) (80.0f * scale), true };
+        juce::Image image;
 
-        MagnifiedStrip (zvui::Content& content)
+        MagnifiedStrip (zvui::Content& content, Painter painter = &zvui::Content::paintTopBar, float rows = 80.0f)
+            : image (juce::Image::RGB, (int) (1440.0f * scale), (int) (rows * scale), true)
         {
             juce::Graphics g (image);
             g.fillAll (background);
             g.addTransform (juce::AffineTransform::scale (scale));
-            content.paintTopBar (g);
+            (content.*painter) (g);
         }
 
         juce::Colour brightestIn (juce::Rectangle<float> area) const { return brightest (image, area * scale); }
@@ -983,5 +986,82 @@ TEST_F (PainterProbe, TopBarElementColoursInEveryState)
         content.savedToastUntilMs = 0;
         set ("bypass", 0.0f);
         set ("source", 0.0f);
+    }
+}
+
+// The spectrum display's handles, lines, tags, zones, notices and markers in each of
+// their states, probed like the top bar on a magnified paint.
+TEST_F (PainterProbe, SpectrumDisplayElementColoursInEveryState)
+{
+    const auto over = [] (juce::uint32 argb) { return background.overlaidWith (juce::Colour (argb)); };
+    const auto windowBackground = juce::Colour (0xff0b0a0d);   // under the plate outlines
+
+    content.selectBand (0);
+    set (bandParamID (3, "mode"), 0.0f);
+    const auto edges = zvui::bandEdges (content);
+    const auto x3 = zvui::freqToX (edges[3]);
+    const auto handle = [&] (int b) { return zvui::bandGainHandleCentre (content, edges, b); };
+    const juce::Rectangle<float> x3Line (x3 - 0.3f, 140.0f, 0.6f, 35.0f);
+    const juce::Rectangle<float> x3PlateEdge (x3 - 29.2f, 358.0f, 0.4f, 10.0f);
+    const auto thresholdY = zvui::thresholdLineY (content, 3);
+    const juce::Rectangle<float> band4Threshold (x3 + 8.0f, thresholdY - 0.3f, 60.0f, 0.6f);
+    const auto tagLeft = [&] (int b) { return juce::Rectangle<float> (handle (b).x - 41.9f, 100.0f, 0.6f, 26.0f); };
+    const auto above = [&] (int b, float d) { return juce::Rectangle<float> (handle (b).x - 0.5f, handle (b).y - d - 0.2f, 1.0f, 0.4f); };
+
+    zvui::ProblemBand problem;
+    problem.frequency = 2500.0f;
+    problem.name = "Dureza 2.5k";
+    problem.action = "-3 dB";
+    const auto marker = zvui::problemMarkerBounds (zvui::freqToX (2500.0f),
+                                                   zvui::painter::textWidth (zvui::painter::mono (content, 10.5f), problem.name + "   " + problem.action), 0);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> setUp;
+        juce::Rectangle<float> area;
+        juce::Colour expected;
+    } cases[] = {
+        { "crossover line",                [] {},                                                          x3Line, over (0xbff4f4f6) },
+        { "crossover line hovered",        [&] { content.hoverCode = zvui::HitCode::crossover (2); },      x3Line, over (0xfff4f4f6) },
+        { "crossover line dragged",        [&] { content.dragCode = zvui::HitCode::crossover (2); },       x3Line, over (0xfff4f4f6) },
+        { "crossover plate outline",       [] {},                                                          x3PlateEdge, windowBackground.overlaidWith (juce::Colour (0x80f4f4f6)) },
+        { "crossover plate outline, active", [&] { content.hoverCode = zvui::HitCode::crossover (2); },    x3PlateEdge, windowBackground.overlaidWith (juce::Colour (0xe6f4f4f6)) },
+        { "threshold line",                [] {},                                                          band4Threshold, over (0xb2f4f4f6) },
+        { "threshold line hovered",        [&] { content.hoverCode = zvui::HitCode::thresholdLine (3); },  band4Threshold, over (0xfff4f4f6) },
+        { "threshold line dragged",        [&] { content.dragCode = zvui::HitCode::thresholdLine (3); },   band4Threshold, over (0xfff4f4f6) },
+        { "no threshold line in EQ DIN",   [&] { set (bandParamID (3, "mode"), 2.0f); },                   band4Threshold, over (0xff000000) },
+        { "selected band's tag outline",   [] {},                                                          tagLeft (0), over (0xfff4f4f6) },
+        { "other band's tag outline",      [] {},                                                          tagLeft (2), over (0xff2c2833) },
+        { "band name",                     [] {},                                                          { handle (2).x - 42.0f, 98.0f, 84.0f, 12.0f }, over (0xff9e98ae) },
+        { "attack",                        [] {},                                                          { handle (2).x - 42.0f, 109.0f, 84.0f, 9.0f }, over (0xfff4f4f6) },
+        { "release",                       [] {},                                                          { handle (2).x - 42.0f, 120.0f, 84.0f, 9.0f }, over (0xffb4aec6) },
+        { "selected handle's disc is r 10", [] {},                                                         above (0, 10.0f), over (0xfff4f4f6) },
+        { "other handles' discs are r 8",  [] {},                                                          above (2, 10.0f), over (0xff000000) },
+        { "hovered handle's halo",         [&] { content.hoverCode = zvui::HitCode::bandGainHandle (2); }, above (2, 11.5f), over (0x59d24be0) },
+        { "dragged handle's halo",         [&] { content.dragCode = zvui::HitCode::bandGainHandle (2); },  above (2, 11.5f), over (0x59d24be0) },
+        { "gain-reduction zone's edge",    [&] { content.shownBandGainReduction[3] = 6.0f; },              { x3 + 20.0f, 133.8f, 40.0f, 0.4f }, over (0xffff2e7e) },
+        { "BYPASS",                        [&] { set ("bypass", 1.0f); },                                  { 620.0f, 296.0f, 100.0f, 22.0f }, over (0xd9ff5a6e) },
+        { "DELTA notice",                  [&] { set ("delta", 1.0f); },                                   { 520.0f, 322.0f, 200.0f, 20.0f }, over (0xffe0b8f8) },
+        { "marker outline and square",     [&] { content.problems = { problem }; },                        { marker.getX() + 9.0f, marker.getY() + 8.5f, 5.0f, 5.0f }, over (0xffff2e7e) },
+        { "marker name",                   [&] { content.problems = { problem }; },                        { marker.getX() + 20.0f, marker.getY() + 4.0f, 50.0f, 14.0f }, over (0xfff4f4f6) },
+        { "marker action",                 [&] { content.problems = { problem }; },                        { marker.getRight() - 36.0f, marker.getY() + 4.0f, 26.0f, 14.0f }, over (0xff9e98ae) },
+        { "listen progress line",          [&] { content.listening = true; content.listenSeconds = 4.0; }, { 673.5f, 300.0f, 1.0f, 20.0f }, over (0xfff4f4f6) },
+        { "listen progress fill",          [&] { content.listening = true; content.listenSeconds = 4.0; }, { 520.0f, 300.0f, 100.0f, 20.0f }, over (0x0dffffff) },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.setUp();
+        const auto shown = MagnifiedStrip (content, &zvui::Content::paintSpectrumDisplay, 400.0f).brightestIn (c.area);
+        EXPECT_TRUE (near (shown, c.expected, 3)) << c.what << ": " << hex (shown) << " for " << hex (c.expected);
+
+        content.hoverCode = content.dragCode = -1;
+        content.listening = false;
+        content.problems.clear();
+        content.shownBandGainReduction[3] = 0.0f;
+        set ("bypass", 0.0f);
+        set ("delta", 0.0f);
+        set (bandParamID (3, "mode"), 0.0f);
     }
 }
