@@ -909,13 +909,15 @@ namespace
         static constexpr float scale = 4.0f;
         juce::Image image;
 
-        MagnifiedStrip (zvui::Content& content, Painter painter = &zvui::Content::paintTopBar, float rows = 80.0f)
+        MagnifiedStrip (zvui::Content& content, std::initializer_list<Painter> painters = { &zvui::Content::paintTopBar },
+                        float rows = 80.0f)
             : image (juce::Image::RGB, (int) (1440.0f * scale), (int) (rows * scale), true)
         {
             juce::Graphics g (image);
             g.fillAll (background);
             g.addTransform (juce::AffineTransform::scale (scale));
-            (content.*painter) (g);
+            for (auto painter : painters)
+                (content.*painter) (g);
         }
 
         juce::Colour brightestIn (juce::Rectangle<float> area) const { return brightest (image, area * scale); }
@@ -1053,7 +1055,7 @@ TEST_F (PainterProbe, SpectrumDisplayElementColoursInEveryState)
     for (const auto& c : cases)
     {
         c.setUp();
-        const auto shown = MagnifiedStrip (content, &zvui::Content::paintSpectrumDisplay, 400.0f).brightestIn (c.area);
+        const auto shown = MagnifiedStrip (content, { &zvui::Content::paintSpectrumDisplay }, 400.0f).brightestIn (c.area);
         EXPECT_TRUE (near (shown, c.expected, 3)) << c.what << ": " << hex (shown) << " for " << hex (c.expected);
 
         content.hoverCode = content.dragCode = -1;
@@ -1063,5 +1065,57 @@ TEST_F (PainterProbe, SpectrumDisplayElementColoursInEveryState)
         set ("bypass", 0.0f);
         set ("delta", 0.0f);
         set (bandParamID (3, "mode"), 0.0f);
+    }
+}
+
+// The help line, the version and the value bubble at its anchors (crossover plate line
+// at y 202, 30 above a dragged threshold line's pointer), probed on a magnified paint.
+TEST_F (PainterProbe, HelpLineAndValueBubbleColoursAndAnchors)
+{
+    const auto over = [] (juce::uint32 argb) { return background.overlaidWith (juce::Colour (argb)); };
+    const auto bubbleFill = over (0xf2070608);
+
+    const auto bubbleFor = [&] (const juce::String& paramID, float u, float v)
+    {
+        auto* p = processor.parameters.getParameter (paramID);
+        const auto text = p->getName (40) + ": " + p->getCurrentValueAsText();
+        return zvui::valueBubbleBounds (u, v, zvui::painter::textWidth (zvui::painter::mono (content, 10.5f), text));
+    };
+
+    const auto crossoverBox = bubbleFor ("x2", zvui::freqToX (processor.parameters.getRawParameterValue ("x2")->load()), 202.0f);
+    const auto thresholdBox = bubbleFor (bandParamID (1, "thr"), 600.0f, 300.0f - 30.0f);
+    const auto leftEdge = [] (juce::Rectangle<float> box) { return juce::Rectangle<float> (box.getX() - 0.2f, box.getCentreY() - 2.0f, 0.4f, 4.0f); };
+    const auto topEdge = [] (juce::Rectangle<float> box) { return juce::Rectangle<float> (box.getCentreX() - 2.0f, box.getY() - 0.2f, 4.0f, 0.4f); };
+    const auto fillSpot = [] (juce::Rectangle<float> box) { return juce::Rectangle<float> (box.getX() + 3.0f, box.getY() + 8.0f, 2.0f, 6.0f); };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> setUp;
+        juce::Rectangle<float> area;
+        juce::Colour expected;
+    } cases[] = {
+        { "help text",                  [] {},                                                          { 440.0f, 868.0f, 760.0f, 16.0f }, over (0xffb4aec6) },
+        { "version",                    [] {},                                                          { 1350.0f, 868.0f, 72.0f, 16.0f }, over (0xff8e879f) },
+        { "crossover bubble outline",   [&] { content.hoverCode = zvui::HitCode::crossover (1); },      leftEdge (crossoverBox), bubbleFill.overlaidWith (juce::Colour (0xb2a028f8)) },
+        { "crossover bubble's top",     [&] { content.hoverCode = zvui::HitCode::crossover (1); },      topEdge (crossoverBox), bubbleFill.overlaidWith (juce::Colour (0xb2a028f8)) },
+        { "crossover bubble fill",      [&] { content.hoverCode = zvui::HitCode::crossover (1); },      fillSpot (crossoverBox), bubbleFill },
+        { "crossover bubble text",      [&] { content.hoverCode = zvui::HitCode::crossover (1); },      crossoverBox.reduced (4.0f), over (0xfff4f4f6) },
+        { "threshold bubble follows the pointer", [&] { content.dragCode = zvui::HitCode::thresholdLine (1);
+                                                        content.hoverCode = zvui::HitCode::Bypass;
+                                                        content.lastMousePosition = { 600.0f, 300.0f }; }, leftEdge (thresholdBox), bubbleFill.overlaidWith (juce::Colour (0xb2a028f8)) },
+        { "threshold bubble's top",     [&] { content.dragCode = zvui::HitCode::thresholdLine (1);
+                                              content.lastMousePosition = { 600.0f, 300.0f }; },       topEdge (thresholdBox), bubbleFill.overlaidWith (juce::Colour (0xb2a028f8)) },
+        { "no bubble over a band area", [&] { content.hoverCode = zvui::HitCode::bandArea (2); },       crossoverBox, over (0xff000000) },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.setUp();
+        const auto shown = MagnifiedStrip (content, { &zvui::Content::paintHelp, &zvui::Content::paintValueBubble }, 900.0f)
+                               .brightestIn (c.area);
+        EXPECT_TRUE (near (shown, c.expected, 3)) << c.what << ": " << hex (shown) << " for " << hex (c.expected);
+
+        content.hoverCode = content.dragCode = -1;
     }
 }
