@@ -16,7 +16,14 @@ namespace zvui
         selectedBand = juce::jlimit (0, 3, restored);
     }
 
-    Content::~Content() = default;
+    Content::~Content()
+    {
+        // An editor closed in the middle of a drag still ends the drag's host
+        // gesture, so the host is never left with a begin that has no end.
+        if (dragParamID.isNotEmpty())
+            if (auto* parameter = processor->parameters.getParameter (dragParamID))
+                parameter->endChangeGesture();
+    }
 
     void Content::resized() {}
 

@@ -212,6 +212,25 @@ TEST_F (InteractionTest, PressAndReleaseWithoutMovementChangesNothingButOpensAnd
     EXPECT_EQ (host.count ('v'), 0);
 }
 
+TEST_F (InteractionTest, AnEditorClosedMidDragStillEndsTheHostGesture)
+{
+    auto other = std::make_unique<zvui::Content> (processor);
+    const auto at = knobCentre (204);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent down { juce::Desktop::getInstance().getMainMouseSource(), at,
+                                  juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                  juce::MouseInputSource::defaultTiltY, other.get(), other.get(), now, at, now, 1, false };
+    other->mouseDown (down);
+    ASSERT_EQ (host.count ('b'), 1);
+
+    other.reset();
+
+    EXPECT_EQ (host.count ('e'), 1);
+    EXPECT_EQ (host.events.back().index, indexOf ("zorvane"));
+}
+
 //==============================================================================
 TEST_F (InteractionTest, CrossoverDragStaysWithinItsNeighboursAndNeverMovesThem)
 {
