@@ -87,7 +87,7 @@ namespace zvui
             if (b == selectedBand)
             {
                 g.setColour (selectedFrameColour);
-                g.drawRoundedRectangle (column.getX() + 0.5f, 488.5f, 214.5f, 355.0f, 8.0f, 1.2f);
+                g.drawRoundedRectangle (column.reduced (0.5f), 8.0f, 1.2f);
             }
 
             // Frequency range.

@@ -35,11 +35,12 @@ namespace
     {
         void set (const juce::String& id, float plain) { processor.setPlainValueById (id, plain); }
 
-        juce::Image render (std::initializer_list<Painter> painters)
+        juce::Image render (std::initializer_list<Painter> painters, int scale = 1)
         {
-            juce::Image image (juce::Image::RGB, 1440, 900, true);
+            juce::Image image (juce::Image::RGB, 1440 * scale, 900 * scale, true);
             juce::Graphics g (image);
             g.fillAll (background);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
 
             for (auto painter : painters)
                 (content.*painter) (g);
@@ -540,6 +541,174 @@ TEST_F (PainterProbe, LoudnessPanelStartValuesAndWarningColours)
     EXPECT_GT (idleCaption, 0);
     EXPECT_EQ (idleLight, 0);
     EXPECT_GT (count (image, console, zvui::Palette::accentLight, 40), 0);
+}
+
+//==============================================================================
+// Edges at their design numbers, rendered at 200 %: every rectangle of these
+// sections has its edges on half design units, so at 2 device pixels per unit a
+// pixel is either wholly inside a fill or stroke or wholly outside it. Each probe
+// names a design point; the pixel under it must have the exact colour (a small
+// tolerance where the value behind a width is itself rounded), and the pixel just
+// beyond an edge must not.
+namespace
+{
+    struct PixelProbe
+    {
+        const char* what;
+        float x, y;            // design units; the device pixel is floor (2 x)
+        juce::uint32 argb;
+        int tolerance = 0;
+    };
+
+    void expectPixels (const juce::Image& image, const char* state, std::initializer_list<PixelProbe> probes)
+    {
+        for (const auto& p : probes)
+        {
+            const auto actual = image.getPixelAt ((int) std::floor (p.x * 2.0f), (int) std::floor (p.y * 2.0f));
+            EXPECT_TRUE (near (actual, juce::Colour (p.argb), p.tolerance))
+                << state << ": " << p.what << " at (" << p.x << ", " << p.y << ") is " << hex (actual)
+                << ", expected " << hex (juce::Colour (p.argb));
+        }
+    }
+
+    constexpr juce::uint32 black = 0xff000000, frame = 0xff8a8494, trough = 0xff121115, outline = 0xff2c2833,
+                           hoveredOutline = 0xff726e77, band0 = 0xff6f5bff, textPrimary = 0xfff4f4f6;
+}
+
+TEST_F (PainterProbe, BandStripEdgesSitAtTheirDesignNumbers)
+{
+    content.selectBand (0);
+    set ("b1_thr", -58.0f);                        // mark at 78 + 2/60 x 157.5 - 0.75 = 82.5 .. 84
+    set ("b1_solo", 1.0f);
+    content.hoverCode = zvui::HitCode::bandToggle (0, 1);   // MUTE of band 0
+    content.shownBandGainReduction[0] = 40.0f;     // beyond the range: the whole track
+    processor.meters.bandLevelDb[0] = -20.0f;      // 2/3 of the level track: 78 .. 183
+
+    const auto levelLit = juce::Colour (trough).overlaidWith (juce::Colour (0xb2f4f4f6)).getARGB();
+
+    expectPixels (render ({ &zvui::Content::paintBandStrip }, 2), "band 0 selected", {
+        // Selected frame (30.5, 488.5, 214.5, 355), line 1.2.
+        { "frame left", 30.25f, 650.25f, frame },      { "frame left", 30.75f, 650.25f, frame },
+        { "left of frame", 29.25f, 650.25f, black },   { "inside frame", 31.75f, 650.25f, black },
+        { "frame top", 200.25f, 488.25f, frame },      { "frame top", 200.25f, 488.75f, frame },
+        { "above frame", 200.25f, 487.25f, black },    { "below frame top", 200.25f, 489.75f, black },
+        { "frame right", 244.75f, 650.25f, frame },    { "frame right", 245.25f, 650.25f, frame },
+        { "right of frame", 246.25f, 650.25f, black },
+        { "frame bottom", 200.25f, 843.25f, frame },   { "frame bottom", 200.25f, 843.75f, frame },
+        { "below frame", 200.25f, 844.75f, black },
+
+        // Level track (78, 744, 157.5, 6) with the bar to 183 and the threshold mark (82.5, 741, 1.5, 12).
+        { "level bar start", 78.25f, 746.25f, levelLit, 2 },   { "left of level track", 77.75f, 746.25f, black },
+        { "level bar end", 182.75f, 746.25f, levelLit, 2 },    { "level track past bar", 183.25f, 746.25f, trough },
+        { "level track end", 235.25f, 746.25f, trough },       { "right of level track", 235.75f, 746.25f, black },
+        { "level track bottom", 200.25f, 749.75f, trough },    { "below level track", 200.25f, 750.25f, black },
+        { "mark left", 82.75f, 742.25f, band0, 2 },            { "mark right", 83.75f, 742.25f, band0, 2 },
+        { "left of mark", 82.25f, 742.25f, black, 2 },         { "right of mark", 84.25f, 742.25f, black, 2 },
+        { "mark bottom", 83.25f, 752.75f, band0, 2 },          { "below mark", 83.25f, 753.25f, black },
+
+        // Gain-reduction track (78, 770, 99.5, 6), filled to its left end.
+        { "reduction bar start", 78.25f, 772.25f, band0 },     { "left of reduction", 77.75f, 772.25f, black },
+        { "reduction bar end", 177.25f, 772.25f, band0 },      { "right of reduction", 177.75f, 772.25f, black },
+        // Band 1 without reduction: the empty track (305.5, 770, 99.5, 6).
+        { "empty track start", 305.75f, 772.25f, trough },     { "left of empty track", 305.25f, 772.25f, black },
+        { "empty track end", 404.75f, 772.25f, trough },       { "right of empty track", 405.25f, 772.25f, black },
+
+        // Toggles of band 0 at (40 + 66.5 j, 802, 62.5, 28): SOLO lit, MUTE hovered, SC plain.
+        { "lit SOLO edge", 40.25f, 816.25f, textPrimary },     { "left of SOLO", 39.75f, 816.25f, black },
+        { "hovered MUTE outline", 106.75f, 816.25f, hoveredOutline },
+        { "hovered MUTE outline", 107.25f, 816.25f, hoveredOutline },
+        { "left of MUTE", 106.25f, 816.25f, black },           { "inside MUTE", 107.75f, 816.25f, trough },
+        { "SC outline left", 173.25f, 816.25f, outline },      { "SC outline left", 173.75f, 816.25f, outline },
+        { "inside SC", 174.25f, 816.25f, trough },             { "left of SC", 172.75f, 816.25f, black },
+        { "SC outline right", 234.75f, 816.25f, outline },     { "SC outline right", 235.25f, 816.25f, outline },
+        { "right of SC", 235.75f, 816.25f, black },
+        { "SC outline top", 200.25f, 802.25f, outline },       { "above SC", 200.25f, 801.75f, black },
+    });
+
+    // The frame moves with the selection (band 3: column at 712.5).
+    content.selectBand (3);
+    expectPixels (render ({ &zvui::Content::paintBandStrip }, 2), "band 3 selected", {
+        { "frame left", 712.75f, 650.25f, frame },     { "frame left", 713.25f, 650.25f, frame },
+        { "left of frame", 711.75f, 650.25f, black },  { "band 0 unframed", 30.25f, 650.25f, black },
+        { "frame right", 927.25f, 650.25f, frame },    { "frame right", 927.75f, 650.25f, frame },
+        { "right of frame", 928.75f, 650.25f, black },
+    });
+}
+
+TEST_F (PainterProbe, OutputSectionEdgesSitAtTheirDesignNumbers)
+{
+    set ("tp", 1.0f);
+    set ("delta", 0.0f);
+    content.hoverCode = zvui::HitCode::AmountUp;
+
+    const auto glow = juce::Colours::black.overlaidWith (juce::Colour (0x59a028f8)).getARGB();
+    const auto buttonOutline = 0xff3a3541u, hoveredButtonOutline = 0xff7b7880u, face = 0xff17151bu, violet = 0xffa028f8u;
+
+    expectPixels (render ({ &zvui::Content::paintOutputSection }, 2), "TRUE PEAK on, + hovered", {
+        // Lit TRUE PEAK (952, 790, 107, 32) in its glow (949, 787, 113, 38).
+        { "glow left", 949.25f, 806.25f, glow, 2 },      { "left of glow", 948.75f, 806.25f, black },
+        { "glow before fill", 951.75f, 806.25f, glow, 2 }, { "fill left", 952.25f, 806.25f, violet },
+        { "fill right", 1058.75f, 806.25f, violet },     { "glow after fill", 1059.25f, 806.25f, glow, 2 },
+        { "glow right", 1061.75f, 806.25f, glow, 2 },    { "right of glow", 1062.25f, 806.25f, black },
+        { "glow top", 1000.25f, 787.25f, glow, 2 },      { "above glow", 1000.25f, 786.75f, black },
+        { "glow above fill", 1000.25f, 789.75f, glow, 2 }, { "fill top", 1000.25f, 790.25f, violet },
+
+        // DELTA off (1065, 790, 107, 32): outline (1065.5, 790.5, 106, 31).
+        { "DELTA outline", 1065.25f, 806.25f, outline }, { "DELTA outline", 1065.75f, 806.25f, outline },
+        { "inside DELTA", 1066.25f, 806.25f, trough },   { "left of DELTA", 1064.75f, 806.25f, black },
+
+        // Amount buttons (1131 and 1191, 692, 28, 24): outline inset by half a unit.
+        { "- outline", 1131.25f, 704.25f, buttonOutline }, { "- outline", 1131.75f, 704.25f, buttonOutline },
+        { "- face", 1132.25f, 704.25f, face },            { "left of -", 1130.75f, 704.25f, black },
+        { "hovered + outline", 1191.25f, 704.25f, hoveredButtonOutline },
+        { "+ face", 1192.25f, 704.25f, face },            { "left of +", 1190.75f, 704.25f, black },
+        { "+ outline bottom", 1205.25f, 715.75f, hoveredButtonOutline },
+        { "below +", 1205.25f, 716.25f, black },
+    });
+
+    content.hoverCode = zvui::HitCode::outputToggle (1);
+    expectPixels (render ({ &zvui::Content::paintOutputSection }, 2), "DELTA hovered", {
+        { "hovered DELTA outline", 1065.25f, 806.25f, hoveredOutline },
+        { "- outline back to plain", 1191.25f, 704.25f, buttonOutline },
+    });
+}
+
+TEST_F (PainterProbe, CorrelationTrackTickAndBarSitAtTheirDesignNumbers)
+{
+    constexpr juce::uint32 track = 0xff1f1c24, tick = 0xff6f6a7b, warning = 0xffff5a6e;
+
+    // Track (1236, 268, 164, 6), tick (1317.5, 265, 1, 12) drawn over it, then the bar from 1318.
+    const struct { float correlation; std::initializer_list<PixelProbe> probes; } cases[] = {
+        { 1.0f, {
+            { "track left", 1236.25f, 270.25f, track },    { "left of track", 1235.75f, 270.25f, black },
+            { "track top", 1300.25f, 268.25f, track },     { "above track", 1300.25f, 267.75f, black },
+            { "track bottom", 1300.25f, 273.75f, track },  { "below track", 1300.25f, 274.25f, black },
+            { "tick over the track", 1317.75f, 270.25f, tick },
+            { "bar start", 1318.25f, 270.25f, textPrimary }, { "bar end", 1399.75f, 270.25f, textPrimary },
+            { "right of track", 1400.25f, 270.25f, black },
+            { "tick top", 1317.75f, 265.25f, tick },       { "tick top right", 1318.25f, 265.25f, tick },
+            { "above tick", 1317.75f, 264.75f, black },    { "right of tick", 1318.75f, 265.25f, black },
+            { "tick bottom", 1317.75f, 276.75f, tick },    { "below tick", 1317.75f, 277.25f, black },
+        } },
+        { -1.0f, {
+            { "bar start", 1236.25f, 270.25f, warning },   { "bar end", 1317.75f, 270.25f, warning },
+            { "tick right of the bar", 1318.25f, 270.25f, tick }, { "track right", 1318.75f, 270.25f, track },
+        } },
+        { -0.5f, {
+            { "bar start", 1277.25f, 270.25f, warning },   { "track before bar", 1276.75f, 270.25f, track },
+        } },
+        { 0.0f, {
+            { "track left of tick", 1317.25f, 270.25f, track }, { "tick", 1317.75f, 270.25f, tick },
+            { "tick", 1318.25f, 270.25f, tick },           { "track right of tick", 1318.75f, 270.25f, track },
+        } },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.meters.correlation = c.correlation;
+        const auto state = "correlation " + std::to_string (c.correlation);
+        expectPixels (render ({ &zvui::Content::paintLoudnessPanel }, 2), state.c_str(), c.probes);
+    }
 }
 
 //==============================================================================
