@@ -18,6 +18,24 @@ namespace
     {
         return processor.activeAbSlot == 1 ? 1 : 0;
     }
+
+    // After an undo or redo: a value on a skewed range comes back from the tree a
+    // rounding step off. The tree takes the value the parameter holds now, outside the
+    // undo history, so that difference is never recorded as an edit of its own (which
+    // would cost the next undo press and throw away the redo steps).
+    void settleStateOnParameters (ZorvaneProcessor& processor)
+    {
+        for (auto child : processor.parameters.state)
+        {
+            if (auto* raw = processor.parameters.getRawParameterValue (child.getProperty ("id").toString()))
+            {
+                const auto value = raw->load (std::memory_order_relaxed);
+
+                if ((float) child.getProperty ("value") != value)
+                    child.setProperty ("value", value, nullptr);
+            }
+        }
+    }
 }
 
 void Content::beginUndoTransaction()
@@ -81,11 +99,13 @@ void Content::undo()
     // Pending edits first join their own step, so undo takes back the latest edit.
     recordAndCopyState (*processor);
     processor->undoManager.undo();
+    settleStateOnParameters (*processor);
 }
 
 void Content::redo()
 {
     recordAndCopyState (*processor);
     processor->undoManager.redo();
+    settleStateOnParameters (*processor);
 }
 }

@@ -226,3 +226,51 @@ TEST_F (AbCompare, AnEditNotYetRecordedKeepsItsOwnUndoStepBeforeASwitch)
     content.undo();
     EXPECT_NEAR (plain ("x2"), 900.0f, 0.01f);
 }
+
+TEST_F (AbCompare, UndoAndRedoStepThroughEveryParametersEditsBothWays)
+{
+    // Values on a skewed range do not come back bit for bit through the parameter
+    // state's tree; that small difference must not count as a new edit, which would
+    // take an undo press for itself and throw away what redo could bring back.
+    juce::Random random (7);
+
+    for (auto* parameter : processor.getParameters())
+    {
+        auto& ranged = *dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto id = ranged.paramID;
+        const auto& range = ranged.getNormalisableRange();
+        const auto tolerance = 1.0e-5f * (range.end - range.start);
+
+        for (int k = 0; k < 20; ++k)
+        {
+            float values[3];
+            for (auto& v : values)
+                v = range.snapToLegalValue (range.convertFrom0to1 (random.nextFloat()));
+
+            if (values[0] == values[1] || values[1] == values[2])
+                continue;
+
+            SCOPED_TRACE (id + ": " + juce::String (values[0], 6) + " -> " + juce::String (values[1], 6)
+                          + " -> " + juce::String (values[2], 6));
+
+            set (id, values[0]);
+            processor.parameters.copyState();
+            processor.undoManager.clearUndoHistory();
+            values[0] = plain (id);
+            edit (id, values[1]);
+            values[1] = plain (id);
+            edit (id, values[2]);
+            values[2] = plain (id);
+
+            content.undo();
+            EXPECT_NEAR (plain (id), values[1], tolerance);
+            content.undo();
+            EXPECT_NEAR (plain (id), values[0], tolerance);
+            content.redo();
+            EXPECT_NEAR (plain (id), values[1], tolerance);
+            content.redo();
+            EXPECT_NEAR (plain (id), values[2], tolerance);
+            EXPECT_FALSE (processor.undoManager.canRedo());
+        }
+    }
+}
