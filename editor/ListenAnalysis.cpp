@@ -99,7 +99,9 @@ float percentile (std::vector<float> values, float p)
 
     std::sort (values.begin(), values.end());
     const auto last = (int) values.size() - 1;
-    const auto index = juce::jlimit (0, last, (int) std::round ((double) last * (double) p));
+    // The rank is formed in single precision: 0.9f lies just below 0.9, and only the
+    // rounded float product lands on the exact half (15 x 0.9 = 13.5 gives 14).
+    const auto index = juce::jlimit (0, last, (int) std::round ((float) last * p));
     return values[(size_t) index];
 }
 

@@ -73,6 +73,8 @@ TEST (ListenPercentile, TakesTheRoundedRankOfTheSortedValues)
 
     for (const auto c : { Case { 21, 0.3f, 6 }, Case { 21, 0.9f, 18 }, Case { 20, 0.9f, 17 },
                           Case { 5, 0.625f, 3 }, Case { 1, 0.9f, 0 }, Case { 10, 0.0f, 0 },
+                          // Ranks that fall on a half go up: 5 x 0.9, 15 x 0.9, 235 x 0.9, 5 x 0.3.
+                          Case { 6, 0.9f, 5 }, Case { 16, 0.9f, 14 }, Case { 236, 0.9f, 212 }, Case { 6, 0.3f, 2 },
                           Case { 10, 1.0f, 9 }, Case { 10, 1.5f, 9 }, Case { 10, -0.5f, 0 } })
     {
         SCOPED_TRACE (juce::String (c.count) + " values, p " + juce::String (c.p));
