@@ -73,7 +73,7 @@ namespace zvui
             return;
         }
 
-        processor.undoManager.beginNewTransaction();
+        content.beginUndoTransaction();
 
         if (result < firstUserPresetItem)
             manager.applyPreset (result - firstFactoryPresetItem);

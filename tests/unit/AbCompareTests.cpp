@@ -1,4 +1,8 @@
 #include "ContentFixture.h"
+#include "Geometry.h"
+#include "PresetsMenu.h"
+
+#include <functional>
 
 // A/B comparison slots, the slot copy and undo/redo, through the editor content.
 namespace
@@ -273,4 +277,65 @@ TEST_F (AbCompare, UndoAndRedoStepThroughEveryParametersEditsBothWays)
             EXPECT_FALSE (processor.undoManager.canRedo());
         }
     }
+}
+
+TEST_F (AbCompare, EveryActionThatStartsAnUndoStepLeavesAnEditNotYetRecordedInItsOwn)
+{
+    // The parameter state writes values into its tree (and the undo history) on a
+    // timer; whatever starts a step must first record what came before it.
+    const auto userFile = processor.presetManager->getPresetsFolder().getChildFile ("Undo step.qubp");
+    ASSERT_TRUE (userFile.replaceWithText ("<QUBPRESET><P id=\"out\" v=\"-4\"/></QUBPRESET>"));
+
+    // Every parameter's plain value, read without writing the parameter state's tree.
+    const auto liveValues = [this]
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            values.push_back (plain (dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID));
+        return values;
+    };
+
+    struct Case { const char* what; std::function<void()> action; };
+    const Case cases[] = {
+        { "A/B switch",                 [&] { content.switchAbSlot(); } },
+        { "end of the listen analysis", [&] { content.toggleListen();
+                                              content.listenBandLevels[0].assign (21, -20.0f);
+                                              content.finishListenAnalysis(); } },
+        { "factory preset from the menu", [&] { zvui::handlePresetsMenuResult (content, zvui::firstFactoryPresetItem + 2, {}); } },
+        { "user preset from the menu",  [&] { zvui::handlePresetsMenuResult (content, zvui::firstUserPresetItem, { userFile }); } },
+        { "next preset",                [&] { click (zvui::nextPresetBounds().getCentre()); } },
+        { "source button",              [&] { click (zvui::topBarButtonBounds (2).getCentre()); } },
+        { "mode button",                [&] { click (zvui::bandModeButtonBounds (2, 1).getCentre()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.activeAbSlot = 0;
+        set ("out", 2.0f);
+        set ("b1_thr", -33.0f);
+        set ("b1_mode", 0.0f);
+        set ("b3_mode", 0.0f);
+        set ("source", 0.0f);
+        processor.abSlots[1] = processor.parameters.copyState();   // B differs from what A will hold
+        set ("mix", 50.0f);
+        processor.parameters.copyState();
+        processor.undoManager.clearUndoHistory();
+
+        edit ("mix", 20.0f);
+        const auto before = liveValues();
+        c.action();
+        ASSERT_NE (liveValues(), before);
+
+        content.undo();                        // the action only
+        const auto after = liveValues();
+
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR (after[i], before[i], 1.0e-3f) << processor.getParameters()[(int) i]->getName (64);
+
+        content.undo();                        // the edit
+        EXPECT_FLOAT_EQ (plain ("mix"), 50.0f);
+    }
+
+    userFile.deleteFile();
 }

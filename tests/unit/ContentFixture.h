@@ -24,6 +24,19 @@ struct ContentFixture : ::testing::Test
         set (id, value);
     }
 
+    // A press and release at a design point, as the framework hands them to the content.
+    void click (juce::Point<float> p)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent event { juce::Desktop::getInstance().getMainMouseSource(), p,
+                                       juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                       juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                       juce::MouseInputSource::defaultTiltY, &content, &content, now, p, now, 1, false };
+        content.mouseDown (event);
+        content.mouseUp (event);
+    }
+
     ZorvaneProcessor processor;
     zvui::Content content { processor };
 };
