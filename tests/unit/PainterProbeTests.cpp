@@ -8,6 +8,7 @@
 #include "Formatting.h"
 #include "Palette.h"
 #include "PainterSupport.h"
+#include "Toolkit.h"
 #include "ZorvaneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -709,6 +710,162 @@ TEST_F (PainterProbe, CorrelationTrackTickAndBarSitAtTheirDesignNumbers)
         const auto state = "correlation " + std::to_string (c.correlation);
         expectPixels (render ({ &zvui::Content::paintLoudnessPanel }, 2), state.c_str(), c.probes);
     }
+}
+
+//==============================================================================
+// Every text of the loudness panel, the band strip and the output section against
+// the label it should be: the expected text (written out here), drawn alone with
+// drawLabel in its rectangle, typeface, height, colour, justification and kerning,
+// must give the same pixels around that rectangle as the painter, at 100 and 150 %.
+namespace
+{
+    enum class Face { mono, medium };
+
+    struct LabelCase
+    {
+        const char* text;   // UTF-8
+        juce::Rectangle<float> area;
+        Face face;
+        float height;
+        juce::uint32 argb;
+        juce::Justification justification;
+        float kerning = 0.0f;
+        juce::Rectangle<float> compared {};   // empty: the area with 2 units around it
+    };
+
+    void expectLabels (zvui::Content& content, Painter painter, const char* state, std::initializer_list<LabelCase> cases)
+    {
+        for (auto scale : { 1.0f, 1.5f })
+        {
+            const auto blank = [scale]
+            {
+                juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
+                juce::Graphics (image).fillAll (background);
+                return image;
+            };
+
+            auto painted = blank();
+            {
+                juce::Graphics g (painted);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                (content.*painter) (g);
+            }
+
+            for (const auto& c : cases)
+            {
+                auto expected = blank();
+                {
+                    juce::Graphics g (expected);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    const auto font = c.face == Face::mono ? content.assets->monoFont (c.height) : content.assets->mediumFont (c.height);
+                    zvui::drawLabel (g, juce::String::fromUTF8 (c.text), c.area, font, juce::Colour (c.argb), c.justification, c.kerning);
+                }
+
+                const auto compared = c.compared.isEmpty() ? c.area.expanded (2.0f) : c.compared;
+                const auto r = (compared * scale).getSmallestIntegerContainer().getIntersection (painted.getBounds());
+                int differing = 0, inked = 0;
+                for (int y = r.getY(); y < r.getBottom(); ++y)
+                    for (int x = r.getX(); x < r.getRight(); ++x)
+                    {
+                        differing += painted.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+                        inked += expected.getPixelAt (x, y) != background ? 1 : 0;
+                    }
+
+                EXPECT_GT (inked, 0) << state << ": " << c.text;
+                EXPECT_EQ (differing, 0) << state << ": \"" << c.text << "\" at " << scale;
+            }
+        }
+    }
+
+    const auto left = juce::Justification::centredLeft, right = juce::Justification::centredRight,
+               centred = juce::Justification::centred;
+}
+
+TEST_F (PainterProbe, LoudnessPanelTextsAreTheirLabels)
+{
+    processor.meters.shortTermLufs = -12.34f;
+    processor.meters.integratedLufs = -11.46f;
+    processor.meters.truePeakDb = 0.3f;
+    processor.meters.plrDb = 9.44f;
+    processor.meters.correlation = 0.914f;
+    processor.meters.gainMatchDb = -3.2f;
+    set ("gainmatch", 1.0f);
+
+    expectLabels (content, &zvui::Content::paintLoudnessPanel, "loudness panel", {
+        { "-12.3", { 1238.0f, 116.0f, 166.0f, 36.0f }, Face::mono, 32.0f, 0xfff4f4f6, left },
+        { "integrado -11.5", { 1238.0f, 156.0f, 166.0f, 12.0f }, Face::mono, 10.0f, 0xff8e879f, left },
+        { "+0.3", { 1234.0f, 206.0f, 76.0f, 20.0f }, Face::mono, 15.0f, 0xffff5a6e, left },
+        { "9.4 dB", { 1330.0f, 206.0f, 76.0f, 20.0f }, Face::mono, 15.0f, 0xfff4f4f6, left },
+        { "0.91", { 1330.0f, 248.0f, 72.0f, 10.0f }, Face::mono, 10.0f, 0xfff4f4f6, right },
+        { "-1", { 1236.0f, 280.0f, 30.0f, 10.0f }, Face::mono, 8.5f, 0xff6f6a7b, left },
+        { "0", { 1303.0f, 280.0f, 30.0f, 10.0f }, Face::mono, 8.5f, 0xff6f6a7b, centred },
+        { "+1", { 1370.0f, 280.0f, 30.0f, 10.0f }, Face::mono, 8.5f, 0xff6f6a7b, right },
+        { "GAIN MATCH -3.2 dB", { 1236.0f, 434.0f, 168.0f, 12.0f }, Face::mono, 9.0f, 0xff8e879f, left },
+    });
+
+    // Start values: blank loudness, no true peak, in the normal colour.
+    processor.meters.shortTermLufs = -70.0f;
+    processor.meters.integratedLufs = -69.0f;
+    processor.meters.truePeakDb = -100.0f;
+    processor.meters.correlation = -0.004f;
+    expectLabels (content, &zvui::Content::paintLoudnessPanel, "loudness panel at rest", {
+        { "--.-", { 1238.0f, 116.0f, 166.0f, 36.0f }, Face::mono, 32.0f, 0xfff4f4f6, left },
+        { "integrado --.-", { 1238.0f, 156.0f, 166.0f, 12.0f }, Face::mono, 10.0f, 0xff8e879f, left },
+        { "--", { 1234.0f, 206.0f, 76.0f, 20.0f }, Face::mono, 15.0f, 0xfff4f4f6, left },
+        { "-0.00", { 1330.0f, 248.0f, 72.0f, 10.0f }, Face::mono, 10.0f, 0xfff4f4f6, right },
+    });
+}
+
+TEST_F (PainterProbe, BandStripTextsAreTheirLabels)
+{
+    set ("x1", 120.0f);
+    set ("x3", 5200.0f);
+    set ("b1_thr", -30.0f);
+    set ("b1_ratio", 3.0f);
+    set ("b1_range", 10.0f);
+    set ("b1_atk", 10.0f);
+    set ("b1_rel", 120.0f);
+    set ("b1_gain", -3.0f);
+    set ("b3_sc", 1.0f);
+    content.shownBandGainReduction[0] = 3.26f;
+    content.shownBandGainReduction[1] = 0.04f;
+
+    const auto knobText = [] (int k) { const auto c = zvui::bandKnobCentre (0, k); return juce::Rectangle<float> (c.x - 36.0f, c.y + 28.0f, 72.0f, 13.0f); };
+
+    expectLabels (content, &zvui::Content::paintBandStrip, "band strip", {
+        { "20\xe2\x80\x93" "120 Hz", { 135.5f, 498.0f, 100.0f, 18.0f }, Face::mono, 9.5f, 0xff9e98ae, right },
+        { "5.2k\xe2\x80\x93" "20.0k Hz", { 818.0f, 498.0f, 100.0f, 18.0f }, Face::mono, 9.5f, 0xff9e98ae, right },
+        { "-30.0 dB", knobText (0), Face::mono, 10.5f, 0xfff4f4f6, centred },
+        { "3.0:1", knobText (1), Face::mono, 10.5f, 0xfff4f4f6, centred },
+        { "10.0 dB", knobText (2), Face::mono, 10.5f, 0xfff4f4f6, centred },
+        { "10 ms", knobText (3), Face::mono, 10.5f, 0xfff4f4f6, centred },
+        { "120 ms", knobText (4), Face::mono, 10.5f, 0xfff4f4f6, centred },
+        { "-3.0 dB", knobText (5), Face::mono, 10.5f, 0xfff4f4f6, centred },
+        { "\xe2\x88\x92" "3.3 dB", { 181.5f, 765.0f, 54.0f, 16.0f }, Face::mono, 10.0f, 0xfff4f4f6, right },
+        { "0.0 dB", { 409.0f, 765.0f, 54.0f, 16.0f }, Face::mono, 10.0f, 0xfff4f4f6, right },
+        { "SC: conecta un sidechain", { 495.0f, 784.0f, 195.5f, 12.0f }, Face::medium, 8.0f, 0xffffc76a, centred, 0.1f },
+    });
+}
+
+TEST_F (PainterProbe, OutputSectionTextsAreTheirLabels)
+{
+    set ("in", 0.0f);
+    set ("mix", 100.0f);
+    set ("out", 2.5f);
+    set ("ceiling", -1.0f);
+    set ("zorvane", 50.0f);
+    set ("tp", 1.0f);
+    processor.meters.limiterGainReductionDb = 2.44f;
+
+    expectLabels (content, &zvui::Content::paintOutputSection, "output section", {
+        { "0.0 dB", { 962.0f, 585.0f, 100.0f, 13.0f }, Face::mono, 11.0f, 0xfff4f4f6, centred },
+        { "100 %", { 962.0f, 695.0f, 100.0f, 13.0f }, Face::mono, 11.0f, 0xfff4f4f6, centred },
+        { "2.5 dB", { 1288.0f, 585.0f, 100.0f, 13.0f }, Face::mono, 11.0f, 0xfff4f4f6, centred },
+        { "-1.0 dB", { 1288.0f, 695.0f, 100.0f, 13.0f }, Face::mono, 11.0f, 0xfff4f4f6, centred },
+        // Between the two amount buttons (1131..1159 and 1191..1219).
+        { "50%", { 1149.0f, 692.0f, 52.0f, 24.0f }, Face::mono, 12.0f, 0xffe0b8f8, centred, 0.0f, { 1160.0f, 690.0f, 30.0f, 28.0f } },
+        { "LIMITADOR -2.4 dB", { 1100.0f, 724.0f, 150.0f, 12.0f }, Face::mono, 9.0f, 0xffff2e7e, centred },
+    });
 }
 
 //==============================================================================
