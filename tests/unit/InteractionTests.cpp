@@ -231,6 +231,207 @@ TEST_F (InteractionTest, AnEditorClosedMidDragStillEndsTheHostGesture)
     EXPECT_EQ (host.events.back().index, indexOf ("zorvane"));
 }
 
+TEST_F (InteractionTest, EveryDragIsOneGestureOnItsOwnParameterFromPressToRelease)
+{
+    struct Case { const char* what; std::function<juce::Point<float>()> where; int code; juce::String id; };
+    const std::vector<Case> cases {
+        { "band knob",      [&] { return knobCentre (123); }, 123, "b3_atk" },
+        { "output knob",    [&] { return knobCentre (200); }, 200, "in" },
+        { "crossover",      [&] { return crossoverPoint (2); }, 502, "x3" },
+        { "gain handle",    [&] { return gainHandle (0); }, 510, "b1_gain" },
+        { "threshold line", [&] { return thresholdPoint (1); }, 531, "b2_thr" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        host.events.clear();
+        const auto p = c.where();
+        ASSERT_EQ (content.hitTestCode (p), c.code);
+        const int index = indexOf (c.id);
+
+        press (p);
+        ASSERT_EQ (host.events.size(), 1u);   // the gesture opens at the press, before any value
+        EXPECT_EQ (host.events[0].kind, 'b');
+        EXPECT_EQ (host.events[0].index, index);
+        EXPECT_EQ (content.dragCode, c.code);
+        EXPECT_EQ (content.dragParamID, c.id);
+
+        for (const auto offset : { juce::Point<float> (-9.0f, -11.0f), { 13.0f, -23.0f }, { 17.0f, 6.0f } })
+            dragTo (p + offset);
+        release (p + juce::Point<float> (17.0f, 6.0f));
+
+        EXPECT_EQ (host.count ('b'), 1);
+        EXPECT_EQ (host.count ('e'), 1);
+        EXPECT_EQ (host.count ('v'), 3);
+        EXPECT_EQ (host.events.back().kind, 'e');
+        for (const auto& e : host.events)
+            EXPECT_EQ (e.index, index);
+        EXPECT_EQ (content.dragCode, -1);
+        EXPECT_TRUE (content.dragParamID.isEmpty());
+    }
+
+    // A press on anything that is not dragged leaves the drags after it without effect.
+    for (const auto p : { juce::Point<float> (zvui::freqToX (60.0f), 300.0f), zvui::bandHeaderBounds (1).getCentre(),
+                          juce::Point<float> (5.0f, 5.0f) })
+    {
+        host.events.clear();
+        press (p);
+        dragTo (p.translated (0, -60.0f));
+        release (p.translated (0, -60.0f));
+        EXPECT_TRUE (host.events.empty()) << content.hitTestCode (p);
+    }
+}
+
+TEST_F (InteractionTest, ShiftFinesOnlyKnobsAndGainHandlesAndDraggedValuesAreSnapped)
+{
+    struct Case { const char* what; std::function<juce::Point<float>()> where; juce::Point<float> by; juce::String id; float plain; float withShift; };
+    const std::vector<Case> cases {
+        // 1 unit up: 0.18947 dB snapped to the 0.1 dB step; a quarter of it snaps to nothing.
+        { "gain handle",    [&] { return gainHandle (1); }, { 0.0f, -1.0f }, "b2_gain", 0.2f, 0.0f },
+        // -24 dB line moved down to a level off the 0.1 dB grid: snapped, Shift ignored.
+        { "threshold line", [&] { return thresholdPoint (0); }, { 0.0f, zvui::levelToY (-30.04f) - zvui::levelToY (-24.0f) }, "b1_thr", -30.0f, -30.0f },
+        // The pointer's frequency, Shift ignored.
+        { "crossover",      [&] { return crossoverPoint (1); }, { zvui::freqToX (1500.0f) - zvui::freqToX (900.0f), 0.0f }, "x2", 1500.0f, 1500.0f },
+        { "knob",           [&] { return knobCentre (202); }, { 0.0f, -50.0f }, "out", -1.0f, -1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool withShift : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (withShift ? " with Shift" : ""));
+            SetUp();
+            const auto p = c.where();
+            const float before = normalised (c.id);
+            press (p);
+            dragTo (p + c.by, withShift ? shift : juce::ModifierKeys());
+            release (p + c.by);
+
+            if (c.plain == -1.0f)   // knobs: 0.005 per unit, 0.0012 with Shift (the range keeps its own step)
+                EXPECT_NEAR (normalised (c.id), before + 50.0f * (withShift ? 0.0012f : 0.005f), 1e-3f);
+            else
+                EXPECT_NEAR (plain (c.id), withShift ? c.withShift : c.plain, 0.01f);
+        }
+    }
+}
+
+TEST_F (InteractionTest, WheelDuringADragOfTheSameParameterStaysInsideTheDragsGesture)
+{
+    set ("mix", 50.0f);
+    const auto at = knobCentre (201);
+    host.events.clear();
+
+    press (at);
+    dragTo (at.translated (0, -10));
+    wheel (at.translated (0, -10), 1.0f);
+    EXPECT_FLOAT_EQ (plain ("mix"), 60.0f);   // 0.55 + 0.05
+    wheel (knobCentre (200), 1.0f);           // another knob: a gesture of its own
+    release (at.translated (0, -10));
+
+    const int mix = indexOf ("mix");
+    const int in = indexOf ("in");
+    int mixBegins = 0, mixEnds = 0, inBegins = 0, inEnds = 0;
+    for (const auto& e : host.events)
+    {
+        mixBegins += e.kind == 'b' && e.index == mix;
+        mixEnds += e.kind == 'e' && e.index == mix;
+        inBegins += e.kind == 'b' && e.index == in;
+        inEnds += e.kind == 'e' && e.index == in;
+    }
+    EXPECT_EQ (mixBegins, 1);
+    EXPECT_EQ (mixEnds, 1);
+    EXPECT_EQ (inBegins, 1);
+    EXPECT_EQ (inEnds, 1);
+    EXPECT_EQ (host.events.back().kind, 'e');
+    EXPECT_EQ (host.events.back().index, mix);
+}
+
+TEST_F (InteractionTest, ButtonsAndResetsWriteTheirParameterInsideOneGesture)
+{
+    set ("mix", 40.0f);
+    struct Case { const char* what; std::function<void()> action; juce::String id; float plain; };
+    const std::vector<Case> cases {
+        { "mode button",     [&] { clickIn (zvui::bandModeButtonBounds (1, 2)); }, "b2_mode", 2.0f },
+        { "MUTE button",     [&] { clickIn (zvui::bandToggleBounds (3, 1)); }, "b4_mute", 1.0f },
+        { "selector option", [&] { clickIn (zvui::outputSelectorOptionBounds (0, 2)); }, "character", 2.0f },
+        { "output toggle",   [&] { clickIn (zvui::outputToggleBounds (2)); }, "gainmatch", 1.0f },
+        { "amount -",        [&] { clickIn (zvui::amountDownBounds()); }, "zorvane", 45.0f },
+        { "bypass",          [&] { clickIn (zvui::bypassButtonBounds()); }, "bypass", 1.0f },
+        { "double-click",    [&] { content.mouseDoubleClick (event (knobCentre (201), {}, 2)); }, "mix", 100.0f },
+        { "wheel step",      [&] { wheel (gainHandle (3), -1.0f); }, "b4_gain", -1.2f },
+    };
+
+    set ("gainmatch", 0.0f);
+    set ("bypass", 0.0f);
+    for (const auto& c : cases)
+    {
+        host.events.clear();
+        c.action();
+        const int index = indexOf (c.id);
+        ASSERT_EQ (host.events.size(), 3u) << c.what;
+        EXPECT_EQ (host.events[0].kind, 'b') << c.what;
+        EXPECT_EQ (host.events[1].kind, 'v') << c.what;
+        EXPECT_EQ (host.events[2].kind, 'e') << c.what;
+        for (const auto& e : host.events)
+            EXPECT_EQ (e.index, index) << c.what;
+        EXPECT_NEAR (plain (c.id), c.plain, 1e-4f) << c.what;
+    }
+}
+
+TEST_F (InteractionTest, ASourceButtonWritesEveryParameterInItsOwnGestureAndKeepsTheActiveSlot)
+{
+    processor.activeAbSlot = 1;
+    clickIn (zvui::topBarButtonBounds (3));
+    EXPECT_EQ (processor.activeAbSlot, 1);
+    EXPECT_EQ (plain ("source"), 3.0f);
+
+    // Every value reaches the host between a begin and an end on its own parameter.
+    int open = -1;
+    for (const auto& e : host.events)
+    {
+        if (e.kind == 'b') { EXPECT_EQ (open, -1); open = e.index; }
+        else if (e.kind == 'v') EXPECT_EQ (e.index, open);
+        else { EXPECT_EQ (e.index, open); open = -1; }
+    }
+    EXPECT_EQ (open, -1);
+    EXPECT_GT (host.count ('b'), 1);
+    EXPECT_EQ (host.count ('b'), host.count ('e'));
+}
+
+TEST_F (InteractionTest, BandSelectionNeverEntersTheUndoHistory)
+{
+    struct Case { const char* what; std::function<void()> action; int band; };
+    const std::vector<Case> cases {
+        { "band header",      [&] { clickIn (zvui::bandHeaderBounds (2)); }, 2 },
+        { "band area",        [&] { click ({ zvui::freqToX (60.0f), 300.0f }); }, 0 },
+        { "band knob drag",   [&] { const auto k = knobCentre (132); press (k); dragTo (k.translated (0, -30)); release (k); }, 3 },
+        { "mode button",      [&] { clickIn (zvui::bandModeButtonBounds (2, 1)); }, 2 },
+        { "gain handle drag", [&] { const auto h = gainHandle (0); press (h); dragTo (h.translated (0, -20)); release (h); }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        content.selectBand (1);
+        processor.parameters.copyState();
+        processor.undoManager.clearUndoHistory();
+
+        c.action();
+        EXPECT_EQ (content.selectedBand, c.band);
+        while (processor.undoManager.canUndo())
+            clickIn (zvui::undoButtonBounds());
+        EXPECT_EQ (content.selectedBand, c.band);
+        EXPECT_EQ ((int) processor.uiState.getProperty ("sel"), c.band);
+    }
+
+    processor.undoManager.clearUndoHistory();
+    clickIn (zvui::bandHeaderBounds (3));
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_EQ (processor.undoManager.getNumActionsInCurrentTransaction(), 0);
+}
+
 //==============================================================================
 TEST_F (InteractionTest, CrossoverDragStaysWithinItsNeighboursAndNeverMovesThem)
 {
@@ -336,8 +537,13 @@ TEST_F (InteractionTest, PressesOnABandsControlsSelectThatBandAndOutputKnobsDoNo
     content.selectBand (3);
     for (const int code : { 200, 201, 202, 203, 204 })
         click (knobCentre (code));
+    click (crossoverPoint (0));   // a crossover edges two bands and selects neither
     clickIn (zvui::outputToggleBounds (0));
+    clickIn (zvui::outputSelectorOptionBounds (1, 0));
+    clickIn (zvui::amountUpBounds());
+    clickIn (zvui::topBarButtonBounds (1));
     EXPECT_EQ (content.selectedBand, 3);
+    EXPECT_EQ ((int) processor.uiState.getProperty ("sel"), 3);
 }
 
 TEST_F (InteractionTest, ButtonsSetModesTogglesSelectorsAndTheAmount)
@@ -529,6 +735,12 @@ TEST_F (InteractionTest, WheelNudgesKnobsGainsAndBandThresholdsButNotLinesOrCros
     EXPECT_FLOAT_EQ (plain ("mix"), 51.0f);
     wheel (knobCentre (201), -1.0f);
     EXPECT_FLOAT_EQ (plain ("mix"), 46.0f);
+    set ("mix", 99.0f);
+    wheel (knobCentre (201), 1.0f);
+    EXPECT_FLOAT_EQ (plain ("mix"), 100.0f);   // clamped at the top
+    set ("mix", 2.0f);
+    wheel (knobCentre (201), -1.0f);
+    EXPECT_FLOAT_EQ (plain ("mix"), 0.0f);
 
     wheel (gainHandle (1), 1.0f);
     EXPECT_NEAR (plain ("b2_gain"), 1.2f, 1e-4f);
@@ -545,8 +757,8 @@ TEST_F (InteractionTest, WheelNudgesKnobsGainsAndBandThresholdsButNotLinesOrCros
     EXPECT_EQ (plain ("b1_solo"), 0.0f);
 
     // One gesture per step.
-    EXPECT_EQ (host.count ('b'), 4);
-    EXPECT_EQ (host.count ('e'), 4);
+    EXPECT_EQ (host.count ('b'), 6);
+    EXPECT_EQ (host.count ('e'), 6);
 }
 
 //==============================================================================
