@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 
 namespace
@@ -866,6 +867,151 @@ TEST_F (PainterProbe, OutputSectionTextsAreTheirLabels)
         { "50%", { 1149.0f, 692.0f, 52.0f, 24.0f }, Face::mono, 12.0f, 0xffe0b8f8, centred, 0.0f, { 1160.0f, 690.0f, 30.0f, 28.0f } },
         { "LIMITADOR -2.4 dB", { 1100.0f, 724.0f, 150.0f, 12.0f }, Face::mono, 9.0f, 0xffff2e7e, centred },
     });
+}
+
+// The toggles, mode buttons and selector options, each against its look drawn alone
+// from its own numbers (fill, outline, glow, label font, kerning and colour for
+// lit, hovered and plain), at 100 and 150 %.
+TEST_F (PainterProbe, TogglesAndOptionsAreTheirLooks)
+{
+    set ("b1_solo", 1.0f);
+    set ("b1_mute", 1.0f);
+    set ("b1_sc", 0.0f);
+    set ("b2_mode", 2.0f);
+    set ("tp", 1.0f);
+    set ("delta", 0.0f);
+    set ("gainmatch", 0.0f);
+    set ("dither", 1.0f);
+    set ("character", 1.0f);
+    set ("stereo", 0.0f);
+    set ("os", 2.0f);
+
+    using Look = std::function<void (juce::Graphics&)>;
+    const auto medium9 = [this] { return content.assets->mediumFont (9.0f).withExtraKerningFactor (0.14f); };
+
+    const auto bandToggle = [&] (int b, int j, bool on, bool hovered) -> Look
+    {
+        return [=, &medium9] (juce::Graphics& g)
+        {
+            const auto B = zvui::bandToggleBounds (b, j);
+            g.setColour (juce::Colour (on ? (j == 1 ? 0xffff5a6e : 0xfff4f4f6) : 0xff121115));
+            g.fillRoundedRectangle (B, 4.0f);
+            if (! on)
+            {
+                g.setColour (juce::Colour (hovered ? 0xff726e77 : 0xff2c2833));
+                g.drawRoundedRectangle (B.getX() + 0.5f, 802.5f, 61.5f, 27.0f, 4.0f, 1.0f);
+            }
+            g.setColour (juce::Colour (on ? 0xff121115 : (hovered ? 0xff9e98ae : 0xd99e98ae)));
+            g.setFont (medium9());
+            g.drawText (j == 0 ? "SOLO" : (j == 1 ? "MUTE" : "SC"), B, juce::Justification::centred, false);
+        };
+    };
+
+    const auto outputToggle = [&] (int i, bool on, bool hovered) -> Look
+    {
+        return [=, &medium9] (juce::Graphics& g)
+        {
+            const auto B = zvui::outputToggleBounds (i);
+            if (on)
+            {
+                g.setColour (juce::Colour (0x59a028f8));
+                g.fillRoundedRectangle ({ B.getX() - 3.0f, 787.0f, 113.0f, 38.0f }, 7.0f);
+                g.setColour (juce::Colour (0xffa028f8));
+                g.fillRoundedRectangle (B, 5.0f);
+            }
+            else
+            {
+                g.setColour (juce::Colour (0xff121115));
+                g.fillRoundedRectangle (B, 5.0f);
+                g.setColour (juce::Colour (hovered ? 0xff726e77 : 0xff2c2833));
+                g.drawRoundedRectangle (B.getX() + 0.5f, 790.5f, 106.0f, 31.0f, 5.0f, 1.0f);
+            }
+            static const char* const labels[] = { "TRUE PEAK", "DELTA", "GAIN MATCH", "DITHER" };
+            g.setColour (juce::Colour (on ? 0xfff4f4f6 : (hovered ? 0xff9e98ae : 0xd99e98ae)));
+            g.setFont (medium9());
+            g.drawText (labels[i], B, juce::Justification::centred, false);
+        };
+    };
+
+    const auto pill = [&] (juce::Rectangle<float> B, const char* label, bool on, bool hovered, float height) -> Look
+    {
+        return [=] (juce::Graphics& g) { content.drawPillButton (g, B, juce::String::fromUTF8 (label), on, hovered, height); };
+    };
+
+    const struct
+    {
+        const char* what;
+        int hover;
+        Painter painter;
+        juce::Rectangle<float> compared;
+        Look look;
+    } cases[] = {
+        { "lit SOLO", -1, &zvui::Content::paintBandStrip, zvui::bandToggleBounds (0, 0).expanded (1.0f), bandToggle (0, 0, true, false) },
+        { "lit MUTE under the pointer", zvui::HitCode::bandToggle (0, 1), &zvui::Content::paintBandStrip,
+          zvui::bandToggleBounds (0, 1).expanded (1.0f), bandToggle (0, 1, true, true) },
+        { "plain SC", -1, &zvui::Content::paintBandStrip, zvui::bandToggleBounds (0, 2).expanded (1.0f), bandToggle (0, 2, false, false) },
+        { "hovered SC", zvui::HitCode::bandToggle (0, 2), &zvui::Content::paintBandStrip,
+          zvui::bandToggleBounds (0, 2).expanded (1.0f), bandToggle (0, 2, false, true) },
+        { "plain MUTE of band 4", -1, &zvui::Content::paintBandStrip, zvui::bandToggleBounds (3, 1).expanded (1.0f), bandToggle (3, 1, false, false) },
+
+        { "plain COMP", -1, &zvui::Content::paintBandStrip, zvui::bandModeButtonBounds (1, 0), pill (zvui::bandModeButtonBounds (1, 0), "COMP", false, false, 8.5f) },
+        { "hovered EXPAND", zvui::HitCode::bandMode (1, 1), &zvui::Content::paintBandStrip, zvui::bandModeButtonBounds (1, 1),
+          pill (zvui::bandModeButtonBounds (1, 1), "EXPAND", false, true, 8.5f) },
+        { "lit EQ DIN", -1, &zvui::Content::paintBandStrip, zvui::bandModeButtonBounds (1, 2), pill (zvui::bandModeButtonBounds (1, 2), "EQ DIN", true, false, 8.5f) },
+        { "lit EQ DIN under the pointer", zvui::HitCode::bandMode (1, 2), &zvui::Content::paintBandStrip, zvui::bandModeButtonBounds (1, 2),
+          pill (zvui::bandModeButtonBounds (1, 2), "EQ DIN", true, true, 8.5f) },
+
+        { "lit TRUE PEAK under the pointer", zvui::HitCode::outputToggle (0), &zvui::Content::paintOutputSection,
+          zvui::outputToggleBounds (0).expanded (3.0f), outputToggle (0, true, true) },
+        { "hovered DELTA", zvui::HitCode::outputToggle (1), &zvui::Content::paintOutputSection,
+          zvui::outputToggleBounds (1).expanded (2.0f), outputToggle (1, false, true) },
+        { "plain GAIN MATCH", -1, &zvui::Content::paintOutputSection, zvui::outputToggleBounds (2).expanded (2.0f), outputToggle (2, false, false) },
+        { "lit DITHER", -1, &zvui::Content::paintOutputSection, zvui::outputToggleBounds (3).expanded (3.0f), outputToggle (3, true, false) },
+
+        { "plain LIMPIO", -1, &zvui::Content::paintOutputSection, zvui::outputSelectorOptionBounds (0, 0),
+          pill (zvui::outputSelectorOptionBounds (0, 0), "LIMPIO", false, false, 7.5f) },
+        { "lit ANAL\xc3\x93G", -1, &zvui::Content::paintOutputSection, zvui::outputSelectorOptionBounds (0, 1),
+          pill (zvui::outputSelectorOptionBounds (0, 1), "ANAL\xc3\x93G", true, false, 7.5f) },
+        { "hovered AGRESIVO", zvui::HitCode::selector (0, 2), &zvui::Content::paintOutputSection, zvui::outputSelectorOptionBounds (0, 2),
+          pill (zvui::outputSelectorOptionBounds (0, 2), "AGRESIVO", false, true, 7.5f) },
+        { "lit L/R", -1, &zvui::Content::paintOutputSection, zvui::outputSelectorOptionBounds (1, 0),
+          pill (zvui::outputSelectorOptionBounds (1, 0), "L/R", true, false, 7.5f) },
+        { "plain SIDE", -1, &zvui::Content::paintOutputSection, zvui::outputSelectorOptionBounds (1, 2),
+          pill (zvui::outputSelectorOptionBounds (1, 2), "SIDE", false, false, 7.5f) },
+        { "plain 1X", -1, &zvui::Content::paintOutputSection, zvui::outputSelectorOptionBounds (2, 0),
+          pill (zvui::outputSelectorOptionBounds (2, 0), "1X", false, false, 7.5f) },
+        { "lit 4X under the pointer", zvui::HitCode::selector (2, 2), &zvui::Content::paintOutputSection, zvui::outputSelectorOptionBounds (2, 2),
+          pill (zvui::outputSelectorOptionBounds (2, 2), "4X", true, true, 7.5f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        content.hoverCode = c.hover;
+
+        for (auto scale : { 1.0f, 1.5f })
+        {
+            const auto draw = [&] (const std::function<void (juce::Graphics&)>& paint)
+            {
+                juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
+                juce::Graphics g (image);
+                g.fillAll (background);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                paint (g);
+                return image;
+            };
+
+            const auto painted = draw ([&] (juce::Graphics& g) { (content.*(c.painter)) (g); });
+            const auto expected = draw (c.look);
+
+            const auto r = (c.compared * scale).getSmallestIntegerContainer();
+            int differing = 0;
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                for (int x = r.getX(); x < r.getRight(); ++x)
+                    differing += painted.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+
+            EXPECT_EQ (differing, 0) << c.what << " at " << scale;
+        }
+    }
 }
 
 //==============================================================================
