@@ -1014,6 +1014,145 @@ TEST_F (PainterProbe, TogglesAndOptionsAreTheirLooks)
     }
 }
 
+// Knob arcs and pointers against the look drawn alone from its own numbers: band
+// knobs (radius 22, 2.2 thick, glow 0x40 and 2.5 wider, pointer 0.25..0.8 of 18, 2
+// thick), small knobs (radius 30, pointer of 23, 2.2 thick) and the amount knob
+// (radius 73, gradient glow 9 at 0.25 and line 4, dark pointer 0.35..0.85 of 62, 6
+// thick), at 100 and 150 %.
+TEST_F (PainterProbe, KnobArcsAndPointersAreTheirLooks)
+{
+    const auto angle = [] (float v) { return juce::jlimit (0.0f, 1.0f, v) * 4.712389f - 2.3561945f; };
+    const auto strokeType = [] (float t) { return juce::PathStrokeType (t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt); };
+
+    const auto arcLook = [=] (juce::Graphics& g, juce::Point<float> c, float r, float v, juce::Colour colour, bool bipolar, float t)
+    {
+        const auto a = angle (v);
+        const auto from = bipolar ? juce::jmin (a, 0.0f) : -2.3561945f, to = bipolar ? juce::jmax (a, 0.0f) : a;
+        if (to <= from)
+            return;
+        juce::Path arc;
+        arc.addCentredArc (c.x, c.y, r, r, 0.0f, from, to, true);
+        g.setColour (colour.withAlpha ((juce::uint8) 0x40));
+        g.strokePath (arc, strokeType (t + 2.5f));
+        g.setColour (colour);
+        g.strokePath (arc, strokeType (t));
+    };
+
+    const auto pointerLook = [=] (juce::Graphics& g, juce::Point<float> c, float v, float reach, float from, float to, float t, juce::Colour colour)
+    {
+        const auto a = angle (v);
+        const juce::Point<float> d (std::sin (a) * reach, -std::cos (a) * reach);
+        g.setColour (colour);
+        g.drawLine ({ c + d * from, c + d * to }, t);
+    };
+
+    const auto bandKnob = [=] (int b, int k, float v, bool highlighted)
+    {
+        return [=] (juce::Graphics& g)
+        {
+            const auto c = zvui::bandKnobCentre (b, k);
+            const auto colour = highlighted ? zvui::Palette::bandColours[b].brighter (0.3f) : zvui::Palette::bandColours[b];
+            arcLook (g, c, 22.0f, v, colour, k == 5, 2.2f);
+            pointerLook (g, c, v, 18.0f, 0.25f, 0.8f, 2.0f, juce::Colour (0xfff4f4f6));
+        };
+    };
+
+    const auto smallKnob = [=] (juce::Point<float> c, float v, bool bipolar, bool bright)
+    {
+        return [=] (juce::Graphics& g)
+        {
+            arcLook (g, c, 30.0f, v, juce::Colour (bright ? 0xfff4f4f6 : 0xffe0b8f8), bipolar, 2.2f);
+            pointerLook (g, c, v, 23.0f, 0.25f, 0.8f, 2.2f, juce::Colour (0xfff4f4f6));
+        };
+    };
+
+    const auto amountKnob = [=] (float v)
+    {
+        return [=] (juce::Graphics& g)
+        {
+            const juce::Point<float> c (1175.0f, 584.0f);
+            const auto a = v * 4.712389f - 2.3561945f;
+            if (a > -2.3561945f)
+            {
+                juce::Path arc, glow;
+                arc.addCentredArc (c.x, c.y, 73.0f, 73.0f, 0.0f, -2.3561945f, a, true);
+                juce::ColourGradient gradient (juce::Colour (0xff4b3bff), 1115.0f, 644.0f, juce::Colour (0xffff2e7e), 1235.0f, 524.0f, false);
+                gradient.addColour (0.55, juce::Colour (0xffa028f8));
+                strokeType (9.0f).createStrokedPath (glow, arc);
+                g.setGradientFill (gradient);
+                g.setOpacity (0.25f);
+                g.fillPath (glow);
+                g.setOpacity (1.0f);
+                g.setGradientFill (gradient);
+                g.strokePath (arc, strokeType (4.0f));
+            }
+            pointerLook (g, c, v, 62.0f, 0.35f, 0.85f, 6.0f, juce::Colour (0xff121115));
+        };
+    };
+
+    const auto around = [] (juce::Point<float> c, float r) { return juce::Rectangle<float> (c.x - r, c.y - r, 2.0f * r, 2.0f * r); };
+
+    const struct
+    {
+        const char* what;
+        const char* id;
+        float plain;
+        int hover, drag;
+        Painter painter;
+        juce::Rectangle<float> compared;
+        std::function<void (juce::Graphics&)> look;
+    } cases[] = {
+        { "band gain at -12 dB", "b1_gain", -12.0f, -1, -1, &zvui::Content::paintBandStrip, around (zvui::bandKnobCentre (0, 5), 25.0f), bandKnob (0, 5, 0.0f, false) },
+        { "band gain at 0 dB: no arc", "b1_gain", 0.0f, -1, -1, &zvui::Content::paintBandStrip, around (zvui::bandKnobCentre (0, 5), 25.0f), bandKnob (0, 5, 0.5f, false) },
+        { "band gain at +6 dB hovered", "b1_gain", 6.0f, zvui::HitCode::bandKnob (0, 5), -1, &zvui::Content::paintBandStrip,
+          around (zvui::bandKnobCentre (0, 5), 25.0f), bandKnob (0, 5, 0.75f, true) },
+        { "band threshold at the bottom", "b2_thr", -60.0f, -1, -1, &zvui::Content::paintBandStrip, around (zvui::bandKnobCentre (1, 0), 25.0f), bandKnob (1, 0, 0.0f, false) },
+        { "band range full, dragged", "b4_range", 24.0f, zvui::HitCode::Bypass, zvui::HitCode::bandKnob (3, 2), &zvui::Content::paintBandStrip,
+          around (zvui::bandKnobCentre (3, 2), 25.0f), bandKnob (3, 2, 1.0f, true) },
+        { "input +12 dB", "in", 12.0f, -1, -1, &zvui::Content::paintOutputSection, around ({ 1012.0f, 550.0f }, 33.0f), smallKnob ({ 1012.0f, 550.0f }, 0.75f, true, false) },
+        { "output -24 dB hovered", "out", -24.0f, zvui::HitCode::OutputKnob, -1, &zvui::Content::paintOutputSection,
+          around ({ 1338.0f, 550.0f }, 33.0f), smallKnob ({ 1338.0f, 550.0f }, 0.0f, true, true) },
+        { "mix 50 % dragged", "mix", 50.0f, -1, zvui::HitCode::MixKnob, &zvui::Content::paintOutputSection,
+          around ({ 1012.0f, 660.0f }, 33.0f), smallKnob ({ 1012.0f, 660.0f }, 0.5f, false, true) },
+        { "ceiling at the bottom", "ceiling", -12.0f, -1, -1, &zvui::Content::paintOutputSection, around ({ 1338.0f, 660.0f }, 33.0f), smallKnob ({ 1338.0f, 660.0f }, 0.0f, false, false) },
+        { "amount 0", "zorvane", 0.0f, -1, -1, &zvui::Content::paintOutputSection, around ({ 1175.0f, 584.0f }, 78.0f), amountKnob (0.0f) },
+        { "amount 50 hovered", "zorvane", 50.0f, zvui::HitCode::AmountKnob, zvui::HitCode::AmountKnob, &zvui::Content::paintOutputSection,
+          around ({ 1175.0f, 584.0f }, 78.0f), amountKnob (0.5f) },
+        { "amount 100", "zorvane", 100.0f, -1, -1, &zvui::Content::paintOutputSection, around ({ 1175.0f, 584.0f }, 78.0f), amountKnob (1.0f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        set (c.id, c.plain);
+        content.hoverCode = c.hover;
+        content.dragCode = c.drag;
+
+        for (auto scale : { 1.0f, 1.5f })
+        {
+            const auto draw = [&] (const std::function<void (juce::Graphics&)>& paint)
+            {
+                juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
+                juce::Graphics g (image);
+                g.fillAll (background);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                paint (g);
+                return image;
+            };
+
+            const auto painted = draw ([&] (juce::Graphics& g) { (content.*(c.painter)) (g); });
+            const auto expected = draw (c.look);
+
+            const auto r = (c.compared * scale).getSmallestIntegerContainer();
+            int differing = 0;
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                for (int x = r.getX(); x < r.getRight(); ++x)
+                    differing += painted.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+
+            EXPECT_EQ (differing, 0) << c.what << " at " << scale;
+        }
+    }
+}
+
 //==============================================================================
 TEST_F (PainterProbe, ValueBubbleFollowsTheDragThenTheHoverAndSkipsOtherCodes)
 {
