@@ -817,6 +817,66 @@ TEST_F (PainterProbe, LoudnessPanelTextsAreTheirLabels)
     });
 }
 
+// The analysis console: the console text set in mono 10.5 from (1236, 346) on a line
+// width of 168, lit while listening and while problems are shown, at 100 and 150 %.
+TEST_F (PainterProbe, ConsoleIsItsTextInItsColour)
+{
+    zvui::ProblemBand problem;
+    problem.frequency = 2500.0f;
+    problem.name = "Dureza 2.5k";
+    problem.action = "-3 dB";
+    problem.band = 2;
+
+    const struct { const char* what; bool listening; bool withProblems; juce::uint32 argb; } cases[] = {
+        { "idle", false, false, 0xffb4aec6 },
+        { "listening", true, false, 0xffe0b8f8 },
+        { "problems found", false, true, 0xffe0b8f8 },
+        { "listening again over problems", true, true, 0xffe0b8f8 },
+        { "analysis cleared", false, false, 0xffb4aec6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        content.listening = c.listening;
+        content.problems.clear();
+        if (c.withProblems)
+            content.problems.push_back (problem);
+
+        for (auto scale : { 1.0f, 1.5f })
+        {
+            const auto draw = [&] (const std::function<void (juce::Graphics&)>& paint)
+            {
+                juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
+                juce::Graphics g (image);
+                g.fillAll (background);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                paint (g);
+                return image;
+            };
+
+            const auto painted = draw ([&] (juce::Graphics& g) { content.paintLoudnessPanel (g); });
+            const auto expected = draw ([&] (juce::Graphics& g)
+            {
+                g.setColour (juce::Colour (c.argb));
+                g.setFont (content.assets->monoFont (10.5f));
+                g.drawMultiLineText (content.getListenConsoleText(), 1236, 346, 168, juce::Justification::left, 0.0f);
+            });
+
+            const auto r = (juce::Rectangle<float> (1232.0f, 320.0f, 178.0f, 110.0f) * scale).getSmallestIntegerContainer();
+            int differing = 0, inked = 0;
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                for (int x = r.getX(); x < r.getRight(); ++x)
+                {
+                    differing += painted.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+                    inked += expected.getPixelAt (x, y) != background ? 1 : 0;
+                }
+
+            EXPECT_GT (inked, 50) << c.what;
+            EXPECT_EQ (differing, 0) << c.what << " at " << scale;
+        }
+    }
+}
+
 TEST_F (PainterProbe, BandStripTextsAreTheirLabels)
 {
     set ("x1", 120.0f);
