@@ -282,8 +282,14 @@ namespace zvui
         parameter->setValueNotifyingHost (normalised);
     }
 
-    void Content::mouseUp (const juce::MouseEvent&)
+    void Content::mouseUp (const juce::MouseEvent& event)
     {
+        // No move follows a release, so the hover look and the bubble would stay on the
+        // control the press started on until the pointer moved again.
+        lastMousePosition = event.position;
+        hoverCode = hitTestCode (event.position);
+        setMouseCursor (cursorFor (hoverCode));
+
         if (dragParamID.isNotEmpty())
         {
             // The drag's last values go into the drag's own undo step.

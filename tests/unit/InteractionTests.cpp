@@ -877,3 +877,27 @@ TEST_F (InteractionTest, HoverFollowsThePointerAndSetsTheCursor)
     content.mouseExit (event ({ -1.0f, -1.0f }));
     EXPECT_EQ (content.hoverCode, -1);
 }
+
+TEST_F (InteractionTest, ReleaseAfterADragHoversWhatLiesUnderThePointer)
+{
+    using C = juce::MouseCursor;
+    const auto knob = knobCentre (zvui::HitCode::bandKnob (0, 0));
+    const juce::Point<float> overBandArea { zvui::freqToX (60.0f), 300.0f };
+
+    content.mouseMove (event (knob));
+    press (knob);
+    dragTo (knob.translated (0.0f, -30.0f));
+    dragTo (overBandArea);
+    release (overBandArea);
+
+    // No move follows the release: the knob's bubble and hand cursor must not stay.
+    EXPECT_EQ (content.hoverCode, 520);
+    EXPECT_EQ (content.lastMousePosition, overBandArea);
+    EXPECT_TRUE (content.getMouseCursor() == C (C::NormalCursor));
+
+    const auto handle = crossoverPoint (1);
+    press (handle);
+    release (handle);
+    EXPECT_EQ (content.hoverCode, 501);
+    EXPECT_TRUE (content.getMouseCursor() == C (C::LeftRightResizeCursor));
+}
