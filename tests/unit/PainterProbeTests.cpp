@@ -720,6 +720,39 @@ TEST_F (PainterProbe, CorrelationTrackTickAndBarSitAtTheirDesignNumbers)
 // must give the same pixels around that rectangle as the painter, at 100 and 150 %.
 namespace
 {
+    // A black 1440 x 900 surface at the scale with the paint in design units on it.
+    juce::Image drawAt (float scale, const std::function<void (juce::Graphics&)>& paint)
+    {
+        juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
+        juce::Graphics g (image);
+        g.fillAll (background);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paint (g);
+        return image;
+    }
+
+    // Pixels of the device area (its smallest pixel container) that differ at all.
+    int pixelsDifferingIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> deviceArea)
+    {
+        const auto r = deviceArea.getSmallestIntegerContainer().getIntersection (a.getBounds());
+        int differing = 0;
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return differing;
+    }
+
+    // Pixels of the device area that are not the background.
+    int inkedIn (const juce::Image& image, juce::Rectangle<float> deviceArea)
+    {
+        const auto r = deviceArea.getSmallestIntegerContainer().getIntersection (image.getBounds());
+        int inked = 0;
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                inked += image.getPixelAt (x, y) != background ? 1 : 0;
+        return inked;
+    }
+
     enum class Face { mono, medium };
 
     struct LabelCase
@@ -738,42 +771,19 @@ namespace
     {
         for (auto scale : { 1.0f, 1.5f })
         {
-            const auto blank = [scale]
-            {
-                juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
-                juce::Graphics (image).fillAll (background);
-                return image;
-            };
-
-            auto painted = blank();
-            {
-                juce::Graphics g (painted);
-                g.addTransform (juce::AffineTransform::scale (scale));
-                (content.*painter) (g);
-            }
+            const auto painted = drawAt (scale, [&] (juce::Graphics& g) { (content.*painter) (g); });
 
             for (const auto& c : cases)
             {
-                auto expected = blank();
+                const auto expected = drawAt (scale, [&] (juce::Graphics& g)
                 {
-                    juce::Graphics g (expected);
-                    g.addTransform (juce::AffineTransform::scale (scale));
                     const auto font = c.face == Face::mono ? content.assets->monoFont (c.height) : content.assets->mediumFont (c.height);
                     zvui::drawLabel (g, juce::String::fromUTF8 (c.text), c.area, font, juce::Colour (c.argb), c.justification, c.kerning);
-                }
+                });
 
-                const auto compared = c.compared.isEmpty() ? c.area.expanded (2.0f) : c.compared;
-                const auto r = (compared * scale).getSmallestIntegerContainer().getIntersection (painted.getBounds());
-                int differing = 0, inked = 0;
-                for (int y = r.getY(); y < r.getBottom(); ++y)
-                    for (int x = r.getX(); x < r.getRight(); ++x)
-                    {
-                        differing += painted.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
-                        inked += expected.getPixelAt (x, y) != background ? 1 : 0;
-                    }
-
-                EXPECT_GT (inked, 0) << state << ": " << c.text;
-                EXPECT_EQ (differing, 0) << state << ": \"" << c.text << "\" at " << scale;
+                const auto compared = (c.compared.isEmpty() ? c.area.expanded (2.0f) : c.compared) * scale;
+                EXPECT_GT (inkedIn (expected, compared), 0) << state << ": " << c.text;
+                EXPECT_EQ (pixelsDifferingIn (painted, expected, compared), 0) << state << ": \"" << c.text << "\" at " << scale;
             }
         }
     }
@@ -844,35 +854,17 @@ TEST_F (PainterProbe, ConsoleIsItsTextInItsColour)
 
         for (auto scale : { 1.0f, 1.5f })
         {
-            const auto draw = [&] (const std::function<void (juce::Graphics&)>& paint)
-            {
-                juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
-                juce::Graphics g (image);
-                g.fillAll (background);
-                g.addTransform (juce::AffineTransform::scale (scale));
-                paint (g);
-                return image;
-            };
-
-            const auto painted = draw ([&] (juce::Graphics& g) { content.paintLoudnessPanel (g); });
-            const auto expected = draw ([&] (juce::Graphics& g)
+            const auto painted = drawAt (scale, [&] (juce::Graphics& g) { content.paintLoudnessPanel (g); });
+            const auto expected = drawAt (scale, [&] (juce::Graphics& g)
             {
                 g.setColour (juce::Colour (c.argb));
                 g.setFont (content.assets->monoFont (10.5f));
                 g.drawMultiLineText (content.getListenConsoleText(), 1236, 346, 168, juce::Justification::left, 0.0f);
             });
 
-            const auto r = (juce::Rectangle<float> (1232.0f, 320.0f, 178.0f, 110.0f) * scale).getSmallestIntegerContainer();
-            int differing = 0, inked = 0;
-            for (int y = r.getY(); y < r.getBottom(); ++y)
-                for (int x = r.getX(); x < r.getRight(); ++x)
-                {
-                    differing += painted.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
-                    inked += expected.getPixelAt (x, y) != background ? 1 : 0;
-                }
-
-            EXPECT_GT (inked, 50) << c.what;
-            EXPECT_EQ (differing, 0) << c.what << " at " << scale;
+            const auto console = juce::Rectangle<float> (1232.0f, 320.0f, 178.0f, 110.0f) * scale;
+            EXPECT_GT (inkedIn (expected, console), 50) << c.what;
+            EXPECT_EQ (pixelsDifferingIn (painted, expected, console), 0) << c.what << " at " << scale;
         }
     }
 }
@@ -1050,26 +1042,10 @@ TEST_F (PainterProbe, TogglesAndOptionsAreTheirLooks)
 
         for (auto scale : { 1.0f, 1.5f })
         {
-            const auto draw = [&] (const std::function<void (juce::Graphics&)>& paint)
-            {
-                juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
-                juce::Graphics g (image);
-                g.fillAll (background);
-                g.addTransform (juce::AffineTransform::scale (scale));
-                paint (g);
-                return image;
-            };
+            const auto painted = drawAt (scale, [&] (juce::Graphics& g) { (content.*(c.painter)) (g); });
+            const auto expected = drawAt (scale, c.look);
 
-            const auto painted = draw ([&] (juce::Graphics& g) { (content.*(c.painter)) (g); });
-            const auto expected = draw (c.look);
-
-            const auto r = (c.compared * scale).getSmallestIntegerContainer();
-            int differing = 0;
-            for (int y = r.getY(); y < r.getBottom(); ++y)
-                for (int x = r.getX(); x < r.getRight(); ++x)
-                    differing += painted.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
-
-            EXPECT_EQ (differing, 0) << c.what << " at " << scale;
+            EXPECT_EQ (pixelsDifferingIn (painted, expected, c.compared * scale), 0) << c.what << " at " << scale;
         }
     }
 }
@@ -1189,26 +1165,10 @@ TEST_F (PainterProbe, KnobArcsAndPointersAreTheirLooks)
 
         for (auto scale : { 1.0f, 1.5f })
         {
-            const auto draw = [&] (const std::function<void (juce::Graphics&)>& paint)
-            {
-                juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
-                juce::Graphics g (image);
-                g.fillAll (background);
-                g.addTransform (juce::AffineTransform::scale (scale));
-                paint (g);
-                return image;
-            };
+            const auto painted = drawAt (scale, [&] (juce::Graphics& g) { (content.*(c.painter)) (g); });
+            const auto expected = drawAt (scale, c.look);
 
-            const auto painted = draw ([&] (juce::Graphics& g) { (content.*(c.painter)) (g); });
-            const auto expected = draw (c.look);
-
-            const auto r = (c.compared * scale).getSmallestIntegerContainer();
-            int differing = 0;
-            for (int y = r.getY(); y < r.getBottom(); ++y)
-                for (int x = r.getX(); x < r.getRight(); ++x)
-                    differing += painted.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
-
-            EXPECT_EQ (differing, 0) << c.what << " at " << scale;
+            EXPECT_EQ (pixelsDifferingIn (painted, expected, c.compared * scale), 0) << c.what << " at " << scale;
         }
     }
 }
