@@ -2,6 +2,7 @@
 #include "XPointer.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 // The plug-in's own editor open in a host window, operated with the X server's
@@ -117,6 +118,15 @@ namespace
 
         float scale() const { return (float) editor->getWidth() / 1440.0f; }
 
+        // Delivers messages until the condition holds (at most 3 s), then a little longer
+        // so that anything arriving late is seen too.
+        void waitFor (const std::function<bool()>& condition)
+        {
+            for (int waited = 0; waited < 3000 && ! condition(); waited += 20)
+                hosttest::deliverHostMessages (20);
+            hosttest::deliverHostMessages (200);
+        }
+
         hosttest::XPointer pointer;
         std::unique_ptr<juce::AudioPluginInstance> plugin;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -188,4 +198,58 @@ TEST_F (EditorHost, HostAutomationMovesWhatTheEditorShowsWithoutAGesture)
     EXPECT_EQ (events.front().kind, 'b');
     EXPECT_EQ (events.back().kind, 'e');
     EXPECT_GT (x1.getValue(), x1At300);
+}
+
+TEST_F (EditorHost, RealDoubleClickResetsAKnobAndEveryGestureIsClosed)
+{
+    auto& input = parameter ("in");
+    input.setValue (0.25f);   // -12 dB, as automation would set it
+    hosttest::deliverHostMessages (200);
+    host.events.clear();
+
+    const auto at = screen (inputKnob.x, inputKnob.y);
+    pointer.moveTo (at.x, at.y);
+    hosttest::deliverHostMessages (200);
+
+    // Two clicks back to back: the X server stamps them well inside the double-click time.
+    pointer.leftButton (true);
+    pointer.leftButton (false);
+    pointer.leftButton (true);
+    pointer.leftButton (false);
+    const auto index = input.getParameterIndex();
+    waitFor ([&] { return host.of (index).size() >= 7; });
+
+    EXPECT_NEAR (input.getValue(), input.getDefaultValue(), 1e-6f);
+
+    // Two presses without movement and the reset: begins and ends alternate on "in",
+    // and the reset's value comes inside the last gesture.
+    const auto events = host.of (input.getParameterIndex());
+    ASSERT_EQ (events.size(), 7u);
+    const char expected[] = { 'b', 'e', 'b', 'e', 'b', 'v', 'e' };
+    for (size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ (events[i].kind, expected[i]) << i;
+    EXPECT_EQ (host.gestures(), 6);
+}
+
+TEST_F (EditorHost, RealWheelNotchesNudgeAKnobInOneGestureEach)
+{
+    auto& input = parameter ("in");
+    const float start = input.getValue();
+
+    const auto at = screen (inputKnob.x, inputKnob.y);
+    pointer.moveTo (at.x, at.y);
+    hosttest::deliverHostMessages (200);
+    host.events.clear();
+
+    pointer.wheel (3);
+    const auto index = input.getParameterIndex();
+    waitFor ([&] { return host.of (index).size() >= 9; });
+
+    // Each X notch is a wheel step of 50 / 256, and a step moves 0.05 per unit of it.
+    EXPECT_NEAR (input.getValue(), start + 3.0f * 50.0f / 256.0f * 0.05f, 0.004f);   // each step snaps to 0.1 dB
+    const auto events = host.of (input.getParameterIndex());
+    ASSERT_EQ (events.size(), 9u);
+    for (size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ (events[i].kind, "bve"[i % 3]) << i;
+    EXPECT_EQ (host.gestures(), 6);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <dlfcn.h>
 
 // Moves the X server's pointer and presses its left button through the XTEST
@@ -45,6 +46,17 @@ namespace hosttest
         void leftButton (bool down)
         {
             fakeButton (display, 1, down ? 1 : 0, 0);
+            sync();
+        }
+
+        // One wheel notch per step: X buttons 4 (up) and 5 (down).
+        void wheel (int notches)
+        {
+            for (int i = 0; i < std::abs (notches); ++i)
+            {
+                fakeButton (display, notches > 0 ? 4u : 5u, 1, 0);
+                fakeButton (display, notches > 0 ? 4u : 5u, 0, 0);
+            }
             sync();
         }
 
