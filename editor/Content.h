@@ -141,6 +141,7 @@ namespace zvui
         // band strip, the output section and the help line that change only with the
         // state and the pointer, kept as pixels (SectionLayer.h).
         SectionLayer topBarLayer, spectrumGridLayer, bandStripLayer, outputSectionLayer, helpLayer;
+        CachedStroke inputEdgeStroke, outputSpectrumStroke, responseGlowStroke, responseCurveStroke;
 
     private:
         // The listen step of the tick (ListenAnalysis.cpp).

@@ -14,6 +14,23 @@ namespace zvui
         layersEnabled = enabled;
     }
 
+    void strokeThroughCache (juce::Graphics& g, CachedStroke& cache, const juce::Path& path,
+                             const juce::PathStrokeType& type)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+        if (scale != cache.scale || type != cache.type || path != cache.source)
+        {
+            cache.source = path;
+            cache.type = type;
+            cache.scale = scale;
+            cache.outline.clear();
+            type.createStrokedPath (cache.outline, path, {}, scale);
+        }
+
+        g.fillPath (cache.outline);
+    }
+
     void drawThroughSectionLayer (juce::Graphics& g, SectionLayer& layer, const juce::Image& staticLayer,
                                   float staticLayerScale, juce::Rectangle<float> designArea, std::vector<float> key,
                                   const std::function<void (juce::Graphics&)>& paintParts)

@@ -28,6 +28,18 @@ namespace zvui
                                   float staticLayerScale, juce::Rectangle<float> designArea, std::vector<float> key,
                                   const std::function<void (juce::Graphics&)>& paintParts);
 
+    // A stroke's outline kept between paints and built again only when the path, the
+    // stroke type or the pixel scale changes: filling it gives what strokePath gives.
+    struct CachedStroke
+    {
+        juce::Path source, outline;
+        juce::PathStrokeType type { -1.0f };
+        float scale = -1.0f;
+    };
+
+    void strokeThroughCache (juce::Graphics& g, CachedStroke& cache, const juce::Path& path,
+                             const juce::PathStrokeType& type);
+
     // Section layers are on by default; tests and the benchmark compare with direct painting.
     void setSectionLayersEnabled (bool enabled) noexcept;
 }

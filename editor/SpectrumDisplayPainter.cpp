@@ -140,7 +140,7 @@ namespace zvui
             }
 
             g.setColour (juce::Colour (0x59ffffff));
-            g.strokePath (edge, mitredButt (1.0f));
+            strokeThroughCache (g, inputEdgeStroke, edge, mitredButt (1.0f));
         }
 
         // Bands: live gain-reduction zone hanging from the top, dashed threshold line.
@@ -180,7 +180,7 @@ namespace zvui
         if (! outputSpectrum.empty() && ! delta)
         {
             g.setColour (Palette::textPrimary.withAlpha ((juce::uint8) 0xd9));
-            g.strokePath (spectrumLine (outputSpectrum), mitredButt (1.3f));
+            strokeThroughCache (g, outputSpectrumStroke, spectrumLine (outputSpectrum), mitredButt (1.3f));
         }
 
         // Response curve of the band gains.
@@ -201,9 +201,10 @@ namespace zvui
                 curve.lineTo (xs[i], gainToY (responses[i]));
 
             g.setColour (Palette::textPrimary.withAlpha ((juce::uint8) 0x40));
-            g.strokePath (curve, mitredButt (5.0f));
+            strokeThroughCache (g, responseGlowStroke, curve, mitredButt (5.0f));
             g.setColour (Palette::textPrimary);
-            g.strokePath (curve, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            strokeThroughCache (g, responseCurveStroke, curve,
+                                juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
 
         // Crossover handles.
