@@ -29,8 +29,8 @@ fi
 
 if [ "$what" = tsan ] || [ "$what" = all ]; then
     # Only the unit-test executable is needed for the stress tests.
-    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean_debug[@]}" -DZORVANE_SANITIZE=thread -DZORVANE_BENCH=OFF
-    cmake --build build-tsan --parallel "$jobs" --target zorvane_tests
+    ZORVANE_TARGETS=zorvane_tests scripts/setup.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean_debug[@]}" \
+        -DZORVANE_SANITIZE=thread -DZORVANE_BENCH=OFF
     (cd build-tsan && xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --output-on-failure --parallel "$jobs" --timeout 1800 -R '^Stress\.')
 fi
@@ -42,9 +42,9 @@ if [ "$what" = fuzz ] || [ "$what" = all ]; then
         $sudo apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-dev
     fi
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean_debug[@]}" \
+    CC=clang CXX=clang++ ZORVANE_TARGETS="zorvane_state_fuzzer zorvane_preset_fuzzer" scripts/setup.sh build-fuzz \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean_debug[@]}" \
         -DZORVANE_SANITIZE=address -DZORVANE_FUZZ=ON -DZORVANE_BENCH=OFF \
         -DZORVANE_FUZZ_SECONDS="${ZORVANE_FUZZ_SECONDS:-60}"
-    cmake --build build-fuzz --parallel "$jobs" --target zorvane_state_fuzzer zorvane_preset_fuzzer
     (cd build-fuzz && ctest --output-on-failure --timeout 1800 -R '^Fuzz\.')
 fi

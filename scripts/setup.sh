@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages ZORVANE needs, then configures and builds it.
 # Usage: scripts/setup.sh [build-dir] [extra cmake arguments...]
+# ZORVANE_JOBS sets the number of compile jobs; ZORVANE_TARGETS (space-separated)
+# builds only those targets instead of all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,5 +39,8 @@ jobs=$(( avail_mb / mem_per_job_mb ))
 [ "$jobs" -le "$(nproc)" ] || jobs=$(nproc)
 jobs="${ZORVANE_JOBS:-$jobs}"
 
+targets=()
+for t in ${ZORVANE_TARGETS:-}; do targets+=(--target "$t"); done
+
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
-cmake --build "$build_dir" --parallel "$jobs"
+cmake --build "$build_dir" --parallel "$jobs" "${targets[@]}"

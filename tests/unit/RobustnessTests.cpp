@@ -477,7 +477,9 @@ TEST (Robustness, HugeFiniteInputNeverGivesNonFiniteOutputAndTheChainRecovers)
         // Sounding as before: the last half second within 1 dB of the undisturbed
         // processor (gain match averages over seconds, so only finiteness there).
         if (! c.gainMatch)
+        {
             EXPECT_NEAR (10.0 * std::log10 ((power + 1e-12) / (referencePower + 1e-12)), 0.0, 1.0) << what();
+        }
     }
 }
 
