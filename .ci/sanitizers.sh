@@ -21,10 +21,14 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:detect_
 export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
 
+phase_start=$SECONDS
+phase_done() { echo "== $1: $(( SECONDS - phase_start )) s"; phase_start=$SECONDS; }
+
 if [ "$what" = asan ] || [ "$what" = all ]; then
     scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean_debug[@]}" -DZORVANE_SANITIZE=address -DZORVANE_BENCH=OFF
     (cd build-asan && xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --output-on-failure --parallel "$jobs" --timeout 1800)
+    phase_done "asan"
 fi
 
 if [ "$what" = tsan ] || [ "$what" = all ]; then
@@ -33,6 +37,7 @@ if [ "$what" = tsan ] || [ "$what" = all ]; then
         -DZORVANE_SANITIZE=thread -DZORVANE_BENCH=OFF
     (cd build-tsan && xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --output-on-failure --parallel "$jobs" --timeout 1800 -R '^Stress\.')
+    phase_done "tsan"
 fi
 
 if [ "$what" = fuzz ] || [ "$what" = all ]; then
@@ -47,4 +52,5 @@ if [ "$what" = fuzz ] || [ "$what" = all ]; then
         -DZORVANE_SANITIZE=address -DZORVANE_FUZZ=ON -DZORVANE_BENCH=OFF \
         -DZORVANE_FUZZ_SECONDS="${ZORVANE_FUZZ_SECONDS:-60}"
     (cd build-fuzz && ctest --output-on-failure --timeout 1800 -R '^Fuzz\.')
+    phase_done "fuzz"
 fi
