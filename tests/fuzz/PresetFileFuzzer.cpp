@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto path = file.getFullPathName().toStdString();
 
     auto* out = std::fopen (path.c_str(), "wb");
-    if (out == nullptr || std::fwrite (data, 1, size, out) != size || std::fclose (out) != 0)
+    // An empty input may come without a data pointer, which fwrite must not be given.
+    if (out == nullptr || (size > 0 && std::fwrite (data, 1, size, out) != size) || std::fclose (out) != 0)
         zvfuzz::fail ("preset fuzzer", "cannot write", file.getFullPathName());
 
     zvfuzz::world().processor.presetManager->loadPresetFile (file);

@@ -402,7 +402,8 @@ TEST_F (UserPresets, AFolderThatCannotBeCreatedGivesAnEmptyListAndASilentFailedS
     EXPECT_TRUE (presetsFolder().existsAsFile());
 
     // The menu shows no user section; stepping covers the factory presets only.
-    juce::PopupMenu::MenuItemIterator it (zvui::buildPresetsMenu (manager, manager.getUserPresetFiles()));
+    const auto menu = zvui::buildPresetsMenu (manager, manager.getUserPresetFiles()); // the iterator keeps a reference
+    juce::PopupMenu::MenuItemIterator it (menu);
     while (it.next())
         EXPECT_NE (it.getItem().text, "MIS PRESETS");
 
