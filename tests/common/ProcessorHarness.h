@@ -2,6 +2,8 @@
 
 // Small helpers for driving a processor the way a host does.
 
+#include "ParameterIDs.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -47,5 +49,23 @@ namespace zvtest
     {
         if (auto* param = state.getParameter (id))
             param->setValueNotifyingHost (param->convertTo0to1 (plain));
+    }
+
+    // Crossovers at the defaults, drive at 50, every band compressing at -24 dB
+    // with no gain, mute or solo: the layout the editor tests start from.
+    inline void setNeutralBands (juce::AudioProcessorValueTreeState& state)
+    {
+        setPlain (state, "x1", 120.0f);
+        setPlain (state, "x2", 900.0f);
+        setPlain (state, "x3", 5200.0f);
+        setPlain (state, "zorvane", 50.0f);
+        for (int b = 0; b < 4; ++b)
+        {
+            setPlain (state, bandParamID (b, "gain"), 0.0f);
+            setPlain (state, bandParamID (b, "thr"), -24.0f);
+            setPlain (state, bandParamID (b, "mode"), 0.0f);
+            setPlain (state, bandParamID (b, "mute"), 0.0f);
+            setPlain (state, bandParamID (b, "solo"), 0.0f);
+        }
     }
 }

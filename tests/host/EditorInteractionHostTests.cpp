@@ -1,5 +1,6 @@
 #include "HostFixture.h"
 #include "XPointer.h"
+#include "common/HostRecorder.h"
 
 #include <cmath>
 #include <functional>
@@ -10,30 +11,7 @@
 // host automation does to the editor.
 namespace
 {
-    struct HostRecorder : public juce::AudioProcessorListener
-    {
-        struct Event { char kind; int index; float value; };   // 'b'egin, 'v'alue, 'e'nd
-        std::vector<Event> events;
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { events.push_back ({ 'v', index, value }); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.push_back ({ 'b', index, 0.0f }); }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back ({ 'e', index, 0.0f }); }
-
-        std::vector<Event> of (int index) const
-        {
-            std::vector<Event> result;
-            for (const auto& e : events)
-                if (e.index == index)
-                    result.push_back (e);
-            return result;
-        }
-
-        int gestures() const
-        {
-            return (int) std::count_if (events.begin(), events.end(), [] (const Event& e) { return e.kind != 'v'; });
-        }
-    };
+    using zvtest::HostRecorder;
 
     struct HostWindow : public juce::DocumentWindow
     {

@@ -21,31 +21,13 @@ namespace
         void setBand (int band, const char* word, float plain) { set (bandParamID (band, word), plain); }
         int hit (float x, float y) const { return content.hitTestCode ({ x, y }); }
 
-        // Neutral bands: no gain, no mute or solo, no shown reduction.
-        void neutralBands()
-        {
-            for (int b = 0; b < 4; ++b)
-            {
-                setBand (b, "gain", 0.0f);
-                setBand (b, "mute", 0.0f);
-                setBand (b, "solo", 0.0f);
-                content.shownBandGainReduction[b] = 0.0f;
-            }
-        }
-
-        // Crossovers at the defaults, every band compressing at -24 dB, drive at 50.
+        // Crossovers at the defaults, every band compressing at -24 dB with no
+        // gain, mute or solo, drive at 50, and no shown reduction.
         void SetUp() override
         {
-            set ("x1", 120.0f);
-            set ("x2", 900.0f);
-            set ("x3", 5200.0f);
-            set ("zorvane", 50.0f);
+            zvtest::setNeutralBands (processor.parameters);
             for (int b = 0; b < 4; ++b)
-            {
-                setBand (b, "mode", 0.0f);
-                setBand (b, "thr", -24.0f);
-            }
-            neutralBands();
+                content.shownBandGainReduction[b] = 0.0f;
         }
     };
 

@@ -2,6 +2,7 @@
 #include "Geometry.h"
 #include "ZorvaneProcessor.h"
 
+#include "common/HostRecorder.h"
 #include "common/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,7 @@
 
 namespace
 {
-    // What the host sees of the parameters: gestures and values, in order.
-    struct HostRecorder : public juce::AudioProcessorListener
-    {
-        struct Event { char kind; int index; float value; };   // 'b'egin, 'v'alue, 'e'nd
-        std::vector<Event> events;
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { events.push_back ({ 'v', index, value }); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.push_back ({ 'b', index, 0.0f }); }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back ({ 'e', index, 0.0f }); }
-
-        int count (char kind) const
-        {
-            return (int) std::count_if (events.begin(), events.end(), [kind] (const Event& e) { return e.kind == kind; });
-        }
-    };
+    using zvtest::HostRecorder;
 
     // An undo action that does nothing, used to see whether a handler opened a new transaction.
     struct Marker : public juce::UndoableAction
@@ -43,18 +29,7 @@ namespace
 
         void SetUp() override
         {
-            set ("x1", 120.0f);
-            set ("x2", 900.0f);
-            set ("x3", 5200.0f);
-            set ("zorvane", 50.0f);
-            for (int b = 0; b < 4; ++b)
-            {
-                setBand (b, "gain", 0.0f);
-                setBand (b, "thr", -24.0f);
-                setBand (b, "mode", 0.0f);
-                setBand (b, "mute", 0.0f);
-                setBand (b, "solo", 0.0f);
-            }
+            zvtest::setNeutralBands (processor.parameters);
             content.selectBand (1);
             processor.parameters.copyState();
             processor.undoManager.clearUndoHistory();
