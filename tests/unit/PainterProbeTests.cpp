@@ -742,6 +742,21 @@ namespace
         return differing;
     }
 
+    // The painter and the look drawn alone give the same pixels in the compared
+    // design area, at 100 and 150 %.
+    void expectPaintedAsLook (zvui::Content& content, Painter painter,
+                              const std::function<void (juce::Graphics&)>& look,
+                              juce::Rectangle<float> compared, const char* what)
+    {
+        for (auto scale : { 1.0f, 1.5f })
+        {
+            const auto painted = drawAt (scale, [&] (juce::Graphics& g) { (content.*painter) (g); });
+            const auto expected = drawAt (scale, look);
+
+            EXPECT_EQ (pixelsDifferingIn (painted, expected, compared * scale), 0) << what << " at " << scale;
+        }
+    }
+
     // Pixels of the device area that are not the background.
     int inkedIn (const juce::Image& image, juce::Rectangle<float> deviceArea)
     {
@@ -1040,13 +1055,7 @@ TEST_F (PainterProbe, TogglesAndOptionsAreTheirLooks)
     {
         content.hoverCode = c.hover;
 
-        for (auto scale : { 1.0f, 1.5f })
-        {
-            const auto painted = drawAt (scale, [&] (juce::Graphics& g) { (content.*(c.painter)) (g); });
-            const auto expected = drawAt (scale, c.look);
-
-            EXPECT_EQ (pixelsDifferingIn (painted, expected, c.compared * scale), 0) << c.what << " at " << scale;
-        }
+        expectPaintedAsLook (content, c.painter, c.look, c.compared, c.what);
     }
 }
 
@@ -1163,13 +1172,7 @@ TEST_F (PainterProbe, KnobArcsAndPointersAreTheirLooks)
         content.hoverCode = c.hover;
         content.dragCode = c.drag;
 
-        for (auto scale : { 1.0f, 1.5f })
-        {
-            const auto painted = drawAt (scale, [&] (juce::Graphics& g) { (content.*(c.painter)) (g); });
-            const auto expected = drawAt (scale, c.look);
-
-            EXPECT_EQ (pixelsDifferingIn (painted, expected, c.compared * scale), 0) << c.what << " at " << scale;
-        }
+        expectPaintedAsLook (content, c.painter, c.look, c.compared, c.what);
     }
 }
 
