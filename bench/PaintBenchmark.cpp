@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,22 @@ namespace
     double msSince (Clock::time_point start)
     {
         return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+    }
+
+    // Five warm-up paints, then the time of each of `repeats` paints in ms.
+    std::vector<double> timeRepeatedPaints (int repeats, const std::function<void()>& paintOnce)
+    {
+        for (int i = 0; i < 5; ++i)
+            paintOnce();
+
+        std::vector<double> times;
+        for (int i = 0; i < repeats; ++i)
+        {
+            const auto start = Clock::now();
+            paintOnce();
+            times.push_back (msSince (start));
+        }
+        return times;
     }
 
     struct Stats
@@ -115,17 +132,8 @@ namespace
         };
 
         SoftwareCase result;
-        std::vector<double> cached, layer, first;
-
-        for (int i = 0; i < 5; ++i)
-            paintOnce();
-
-        for (int i = 0; i < repeats; ++i)
-        {
-            const auto start = Clock::now();
-            paintOnce();
-            cached.push_back (msSince (start));
-        }
+        std::vector<double> layer, first;
+        const auto cached = timeRepeatedPaints (repeats, paintOnce);
 
         for (int i = 0; i < juce::jmax (5, repeats / 4); ++i)
         {
@@ -212,17 +220,9 @@ namespace
                     juce::gl::glFinish();
                 };
 
-                std::vector<double> cached, first;
+                std::vector<double> first;
                 content.staticLayer = {};
-                for (int i = 0; i < 5; ++i)
-                    paintOnce();
-
-                for (int i = 0; i < repeats; ++i)
-                {
-                    const auto start = Clock::now();
-                    paintOnce();
-                    cached.push_back (msSince (start));
-                }
+                const auto cached = timeRepeatedPaints (repeats, paintOnce);
 
                 for (int i = 0; i < juce::jmax (5, repeats / 4); ++i)
                 {

@@ -259,15 +259,27 @@ void drawLogoMark (juce::Graphics& g, juce::Rectangle<float> area)
     const auto y = area.getY();
     const auto u = area.getWidth() / 100.0f;
     const auto grid = [&] (float a, float b) { return juce::Point<float> (x + a * u, y + b * u); };
+    // A path through grid points, closed or open.
+    const auto through = [&] (std::initializer_list<juce::Point<float>> points, bool closed)
+    {
+        juce::Path path;
+        bool first = true;
+        for (auto p : points)
+        {
+            const auto at = grid (p.x, p.y);
+            if (first)
+                path.startNewSubPath (at);
+            else
+                path.lineTo (at);
+            first = false;
+        }
+        if (closed)
+            path.closeSubPath();
+        return path;
+    };
 
-    juce::Path hexagon;
-    hexagon.startNewSubPath (grid (50.0f, 5.0f));
-    hexagon.lineTo (grid (89.0f, 27.5f));
-    hexagon.lineTo (grid (89.0f, 72.5f));
-    hexagon.lineTo (grid (50.0f, 95.0f));
-    hexagon.lineTo (grid (11.0f, 72.5f));
-    hexagon.lineTo (grid (11.0f, 27.5f));
-    hexagon.closeSubPath();
+    const auto hexagon = through ({ { 50.0f, 5.0f }, { 89.0f, 27.5f }, { 89.0f, 72.5f },
+                                    { 50.0f, 95.0f }, { 11.0f, 72.5f }, { 11.0f, 27.5f } }, true);
 
     g.setColour (juce::Colour (0xff121015));
     g.fillPath (hexagon);
@@ -287,14 +299,8 @@ void drawLogoMark (juce::Graphics& g, juce::Rectangle<float> area)
     g.setColour (juce::Colour (0x8cf4f4f6));
     g.fillPath (dashed);
 
-    juce::Path zigzag;
-    zigzag.startNewSubPath (grid (27.0f, 70.0f));
-    zigzag.lineTo (grid (27.0f, 37.0f));
-    zigzag.lineTo (grid (39.0f, 37.0f));
-    zigzag.lineTo (grid (50.0f, 58.0f));
-    zigzag.lineTo (grid (61.0f, 37.0f));
-    zigzag.lineTo (grid (73.0f, 37.0f));
-    zigzag.lineTo (grid (73.0f, 70.0f));
+    const auto zigzag = through ({ { 27.0f, 70.0f }, { 27.0f, 37.0f }, { 39.0f, 37.0f }, { 50.0f, 58.0f },
+                                   { 61.0f, 37.0f }, { 73.0f, 37.0f }, { 73.0f, 70.0f } }, false);
 
     g.setGradientFill (Palette::accentGradient (area.getBottomLeft(), area.getTopRight()));
     g.strokePath (zigzag, juce::PathStrokeType (7.0f * u, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
