@@ -100,7 +100,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
             continue;
 
         // A "v" that is not a finite number (or too large for a float) leaves the parameter as it is.
-        const auto value = element->getDoubleAttribute (valueAttribute);
+        const auto value = zv::withBoundedExponents (element->getStringAttribute (valueAttribute, "0")).getDoubleValue();
         if (! std::isfinite (value) || std::abs (value) > (double) std::numeric_limits<float>::max())
             continue;
 

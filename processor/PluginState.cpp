@@ -33,8 +33,20 @@ namespace
     void dropNonFiniteValues (juce::ValueTree& state)
     {
         for (auto child : state)
-            if (child.hasProperty (valueProperty) && ! std::isfinite (static_cast<float> (child[valueProperty])))
+        {
+            if (! child.hasProperty (valueProperty))
+                continue;
+
+            // The parameter state reads the text again; it must never meet an
+            // exponent the framework's reader overflows on (see XmlText.h).
+            const auto text = child[valueProperty].toString();
+            const auto bounded = zv::withBoundedExponents (text);
+            if (bounded != text)
+                child.setProperty (valueProperty, bounded, nullptr);
+
+            if (! std::isfinite (static_cast<float> (child[valueProperty])))
                 child.removeProperty (valueProperty, nullptr);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 // The one way stored XML (state blobs, preset files) reaches the framework's
@@ -27,6 +28,48 @@ namespace zv
                 return text.find ("<?", i) != std::string_view::npos;
 
         return false;
+    }
+
+    // The framework's number reader (String::getDoubleValue, and so juce::var and
+    // XmlElement::getDoubleAttribute) overflows an int, which is undefined
+    // behaviour, on an exponent of ten or more digits. Every exponent beyond 99999
+    // reads as infinity or zero alike, so longer ones are cut to 99999 here first.
+    inline juce::String withBoundedExponents (const juce::String& text)
+    {
+        const auto in = text.toStdString();
+        std::string out;
+        bool changed = false;
+
+        for (size_t i = 0; i < in.size();)
+        {
+            const char c = in[i++];
+            out += c;
+            if (c != 'e' && c != 'E')
+                continue;
+
+            if (i < in.size() && (in[i] == '+' || in[i] == '-'))
+                out += in[i++];
+
+            const auto start = i;
+            while (i < in.size() && in[i] >= '0' && in[i] <= '9')
+                ++i;
+
+            auto significant = start;
+            while (significant < i && in[significant] == '0')
+                ++significant;
+
+            if (i - significant > 5)
+            {
+                out += "99999";
+                changed = true;
+            }
+            else
+            {
+                out.append (in, start, i - start);
+            }
+        }
+
+        return changed ? juce::String::fromUTF8 (out.data(), (int) out.size()) : text;
     }
 
     // Parses XML text held in memory as UTF-8 (a leading byte-order mark is

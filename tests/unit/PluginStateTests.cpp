@@ -304,7 +304,8 @@ TEST (PluginState, ValuesThatReadAsNonFiniteCountAsMissing)
 {
     // Read as the parameter state reads them (a float through juce::var), these are
     // NaN or infinite: the parameter takes its default and the rest of the blob loads.
-    const char* badValues[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "-1e300", "1e39" };
+    const char* badValues[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "-1e300", "1e39",
+                                "2.5E9761581421", "-1e+0000000000000000000000123" };
     for (auto* bad : badValues)
     {
         ZorvaneProcessor source;
@@ -345,6 +346,7 @@ TEST (PluginState, ValuesAreReadAsTheFrameworkReadsThem)
         { "b1_thr", "-12.5", -12.5f }, { "b1_thr", " -12.5 ", -12.5f }, { "b1_thr", "-1.25e1", -12.5f },
         { "b1_thr", "-3", -3.0f },     { "b1_thr", "+0", 0.0f },      { "b1_thr", "-60.", -60.0f },
         { "b1_thr", "-999", -60.0f },  { "b1_thr", "3.4e38", 0.0f },  { "mix", "1e-50", 0.0f },
+        { "mix", "5e-9761581421", 0.0f }, { "mix", "5e0000000000001", 50.0f },
     };
     for (const auto& c : cases)
     {
