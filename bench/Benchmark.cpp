@@ -3,12 +3,12 @@
 // signals. Repeats are interleaved over all cases so machine noise spreads
 // evenly; medians and minima are reported.
 
-#include "ZorvaneProcessor.h"
+#include "processor/ZorvaneProcessor.h"
 #include "common/AllocationCounter.h"
 #include "common/AllocationCounterImpl.h"
 
 #if __has_include("PresetManager.h")
- #include "PresetManager.h"
+ #include "processor/state/PresetManager.h"
  #define ZORVANE_BENCH_HAS_PRESETS 1
 #else
  #define ZORVANE_BENCH_HAS_PRESETS 0

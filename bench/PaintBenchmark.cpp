@@ -9,9 +9,9 @@
 // --repeats N (timed paints per case, default 60), --no-gl, --breakdown (time of
 // each step of a cached paint).
 
-#include "Content.h"
-#include "Geometry.h"
-#include "ZorvaneProcessor.h"
+#include "editor/window/Content.h"
+#include "editor/layout/Geometry.h"
+#include "processor/ZorvaneProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>

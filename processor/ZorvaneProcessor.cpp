@@ -1,11 +1,11 @@
-#include "ZorvaneProcessor.h"
-#include "BandLanes.h"
-#include "VectorMath.h"
-#include "InputGuard.h"
-#include "ParameterLayout.h"
-#include "PresetManager.h"
-#include "SourceDefaults.h"
-#include "ZorvaneEditor.h"
+#include "processor/ZorvaneProcessor.h"
+#include "processor/dsp/BandLanes.h"
+#include "processor/dsp/VectorMath.h"
+#include "processor/dsp/InputGuard.h"
+#include "processor/state/ParameterLayout.h"
+#include "processor/state/PresetManager.h"
+#include "processor/state/SourceDefaults.h"
+#include "editor/window/ZorvaneEditor.h"
 
 #include <cmath>
 

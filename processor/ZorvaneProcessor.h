@@ -1,12 +1,12 @@
 #pragma once
 
-#include "BandDynamics.h"
-#include "Crossover.h"
-#include "Meters.h"
-#include "OutputMix.h"
-#include "OutputStage.h"
-#include "ParameterIDs.h"
-#include "PresetManager.h"
+#include "processor/dsp/BandDynamics.h"
+#include "processor/dsp/Crossover.h"
+#include "processor/dsp/Meters.h"
+#include "processor/dsp/OutputMix.h"
+#include "processor/dsp/OutputStage.h"
+#include "processor/state/ParameterIDs.h"
+#include "processor/state/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>

@@ -6,9 +6,9 @@
 
 #include "TemporaryHome.h"
 
-#include "Settings.h"
-#include "ZorvaneEditor.h"
-#include "ZorvaneProcessor.h"
+#include "editor/window/Settings.h"
+#include "editor/window/ZorvaneEditor.h"
+#include "processor/ZorvaneProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

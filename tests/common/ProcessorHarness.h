@@ -2,7 +2,7 @@
 
 // Small helpers for driving a processor the way a host does.
 
-#include "ParameterIDs.h"
+#include "processor/state/ParameterIDs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

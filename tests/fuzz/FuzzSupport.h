@@ -4,7 +4,7 @@
 // format-blind mutations and the driver that replaces libFuzzer in builds
 // without it (a deterministic mutation run over the seed files).
 
-#include "ZorvaneProcessor.h"
+#include "processor/ZorvaneProcessor.h"
 
 #include <juce_events/juce_events.h>
 

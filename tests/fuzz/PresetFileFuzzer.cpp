@@ -3,7 +3,7 @@
 // and the processor must keep producing finite audio afterwards.
 
 #include "FuzzSupport.h"
-#include "XmlText.h"
+#include "processor/state/XmlText.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

@@ -3,7 +3,7 @@
 // producing finite audio from the state it ends up with.
 
 #include "FuzzSupport.h"
-#include "XmlText.h"
+#include "processor/state/XmlText.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

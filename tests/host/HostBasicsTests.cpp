@@ -1,6 +1,6 @@
 #include "HostFixture.h"
 
-#include "../../processor/ParameterIDs.h"
+#include "../../processor/state/ParameterIDs.h"
 
 namespace
 {

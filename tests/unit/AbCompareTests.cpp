@@ -1,6 +1,6 @@
 #include "ContentFixture.h"
-#include "Geometry.h"
-#include "PresetsMenu.h"
+#include "editor/layout/Geometry.h"
+#include "editor/presets/PresetsMenu.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "ZorvaneProcessor.h"
+#include "processor/ZorvaneProcessor.h"
 #include "common/AllocationCounter.h"
 #include "common/ProcessorHarness.h"
 

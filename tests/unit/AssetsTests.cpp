@@ -1,4 +1,4 @@
-#include "Assets.h"
+#include "editor/paint/Assets.h"
 
 #include <gtest/gtest.h>
 

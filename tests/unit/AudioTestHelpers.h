@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZorvaneProcessor.h"
+#include "processor/ZorvaneProcessor.h"
 
 #include <cmath>
 #include <complex>

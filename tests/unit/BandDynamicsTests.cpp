@@ -1,4 +1,4 @@
-#include "BandDynamics.h"
+#include "processor/dsp/BandDynamics.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // for (EnvelopeFollower, bandGainReduction, clampGainReduction), bit for bit, in
 // every mode, with settings that change between blocks.
 
-#include "BandLanes.h"
+#include "processor/dsp/BandLanes.h"
 
 #include <juce_core/juce_core.h>
 

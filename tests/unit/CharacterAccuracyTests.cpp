@@ -1,7 +1,7 @@
 // The character curves must stay within float rounding of the exact tanh,
 // whatever evaluation the saturator uses.
 
-#include "OutputStage.h"
+#include "processor/dsp/OutputStage.h"
 
 #include <gtest/gtest.h>
 

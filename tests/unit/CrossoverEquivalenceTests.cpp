@@ -1,7 +1,7 @@
 // The crossover's inlined sections must compute exactly what the framework's
 // Linkwitz-Riley filters compute in the same topology, retunes included.
 
-#include "Crossover.h"
+#include "processor/dsp/Crossover.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Crossover.h"
+#include "processor/dsp/Crossover.h"
 #include "AudioTestHelpers.h"
 
 #include <gtest/gtest.h>

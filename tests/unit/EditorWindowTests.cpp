@@ -1,6 +1,6 @@
 #include "common/EditorHarness.h"
 
-#include "MainMenu.h"
+#include "editor/window/MainMenu.h"
 
 #include <gtest/gtest.h>
 

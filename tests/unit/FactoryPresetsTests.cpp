@@ -1,4 +1,4 @@
-#include "FactoryPresets.h"
+#include "processor/state/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 

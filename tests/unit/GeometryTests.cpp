@@ -1,6 +1,6 @@
-#include "Content.h"
-#include "Geometry.h"
-#include "ZorvaneProcessor.h"
+#include "editor/window/Content.h"
+#include "editor/layout/Geometry.h"
+#include "processor/ZorvaneProcessor.h"
 
 #include "common/ProcessorHarness.h"
 

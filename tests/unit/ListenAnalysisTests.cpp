@@ -1,5 +1,5 @@
 #include "ContentFixture.h"
-#include "ListenAnalysis.h"
+#include "editor/analysis/ListenAnalysis.h"
 
 #include <cmath>
 

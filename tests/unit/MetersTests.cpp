@@ -1,4 +1,4 @@
-#include "processor/Meters.h"
+#include "processor/dsp/Meters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "OutputMix.h"
+#include "processor/dsp/OutputMix.h"
 
 #include <gtest/gtest.h>
 

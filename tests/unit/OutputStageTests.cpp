@@ -1,4 +1,4 @@
-#include "OutputStage.h"
+#include "processor/dsp/OutputStage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The content rendered headlessly with the embedded fonts at several physical
 // scales, probed at named design points for the colours the layout gives.
 
-#include "Content.h"
-#include "Geometry.h"
-#include "PaintPass.h"
-#include "Toolkit.h"
-#include "ZorvaneProcessor.h"
+#include "editor/window/Content.h"
+#include "editor/layout/Geometry.h"
+#include "editor/paint/PaintPass.h"
+#include "editor/paint/Toolkit.h"
+#include "processor/ZorvaneProcessor.h"
 
 #include <gtest/gtest.h>
 

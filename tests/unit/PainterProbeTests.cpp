@@ -2,14 +2,14 @@
 // each section shows for its states (fresh, bypass with delta, EQ DIN, sidechain
 // missing, hover and drag).
 
-#include "BandStripPainter.h"
-#include "Content.h"
-#include "Geometry.h"
-#include "Formatting.h"
-#include "Palette.h"
-#include "PainterSupport.h"
-#include "Toolkit.h"
-#include "ZorvaneProcessor.h"
+#include "editor/painters/BandStripPainter.h"
+#include "editor/window/Content.h"
+#include "editor/layout/Geometry.h"
+#include "editor/paint/Formatting.h"
+#include "editor/paint/Palette.h"
+#include "editor/paint/PainterSupport.h"
+#include "editor/paint/Toolkit.h"
+#include "processor/ZorvaneProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Texts and value rules of the section painters, checked without painting.
 
-#include "Formatting.h"
+#include "editor/paint/Formatting.h"
 
 #include <gtest/gtest.h>
 

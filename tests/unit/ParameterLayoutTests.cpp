@@ -1,5 +1,5 @@
-#include "ZorvaneProcessor.h"
-#include "ParameterLayout.h"
+#include "processor/ZorvaneProcessor.h"
+#include "processor/state/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ZorvaneProcessor.h"
+#include "processor/ZorvaneProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 //   ZORVANE_WRITE_RENDER_REFERENCE=1 zorvane_tests --gtest_filter='RenderReference.*'
 
 #include "AudioTestHelpers.h"
-#include "FactoryPresets.h"
+#include "processor/state/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 

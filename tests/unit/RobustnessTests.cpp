@@ -2,7 +2,7 @@
 // repeated prepares, bus changes between blocks, wild automation and
 // non-finite input.
 
-#include "ZorvaneProcessor.h"
+#include "processor/ZorvaneProcessor.h"
 #include "common/AllocationCounter.h"
 #include "common/ProcessorHarness.h"
 

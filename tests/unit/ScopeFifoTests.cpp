@@ -1,4 +1,4 @@
-#include "processor/ScopeFifo.h"
+#include "processor/dsp/ScopeFifo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SourceDefaults.h"
+#include "processor/state/SourceDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "SpectrumAnalyser.h"
-#include "ZorvaneProcessor.h"
+#include "editor/analysis/SpectrumAnalyser.h"
+#include "processor/ZorvaneProcessor.h"
 
 #include <gtest/gtest.h>
 

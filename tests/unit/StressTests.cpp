@@ -3,7 +3,7 @@
 // read the meters and drain the analyser feed. Run under ThreadSanitizer in
 // the sanitizer build; here it checks that nothing breaks.
 
-#include "ZorvaneProcessor.h"
+#include "processor/ZorvaneProcessor.h"
 #include "common/ProcessorHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "Toolkit.h"
+#include "editor/paint/Toolkit.h"
 
-#include "Content.h"
-#include "ZorvaneProcessor.h"
+#include "editor/window/Content.h"
+#include "processor/ZorvaneProcessor.h"
 
 #include <gtest/gtest.h>
 

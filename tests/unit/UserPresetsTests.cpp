@@ -2,9 +2,9 @@
 // save dialog and the presets menu. Every test has its own empty HOME, so the
 // presets folder (Documents/NORVIK/ZORVANE/Presets) is a fresh temporary one.
 
-#include "Content.h"
-#include "PresetsMenu.h"
-#include "ZorvaneProcessor.h"
+#include "editor/window/Content.h"
+#include "editor/presets/PresetsMenu.h"
+#include "processor/ZorvaneProcessor.h"
 #include "common/TemporaryHome.h"
 
 #include <gtest/gtest.h>

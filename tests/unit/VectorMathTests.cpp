@@ -2,7 +2,7 @@
 // of the same algorithm (bit for bit) and against the double-precision library
 // (within one float ulp), including the lanes that fall back to the library.
 
-#include "VectorMath.h"
+#include "processor/dsp/VectorMath.h"
 #include "VectorMathTwins.h"
 
 #include <juce_core/juce_core.h>

@@ -1,0 +1,165 @@
+#include "editor/analysis/SpectrumAnalyser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zvui
+{
+namespace
+{
+    constexpr float startLevelDb = -120.0f;
+    constexpr float riseFactor = 0.7f;
+    constexpr float fallFactor = 0.22f;
+    constexpr float powerFloor = 1.0e-14f;   // -140 dB
+
+    // Squared magnitude to level: a full-scale sine centred on a bin has
+    // |X|^2 = (4096 / 4)^2 under the Hann window, which becomes 1 (0 dB).
+    constexpr float powerScale = 1.0f / 4096.0f / 256.0f;
+}
+
+SpectrumAnalyser::SpectrumAnalyser()
+    : window ((size_t) fftSize),
+      fftBuffer ((size_t) fftSize * 2, 0.0f),
+      inputReadBuffer ((size_t) readBufferSize, 0.0f),
+      outputReadBuffer ((size_t) readBufferSize, 0.0f),
+      inputSpectrumDb ((size_t) numBins, startLevelDb),
+      outputSpectrumDb ((size_t) numBins, startLevelDb),
+      inputRing ((size_t) fftSize, 0.0f),
+      outputRing ((size_t) fftSize, 0.0f)
+{
+    // Periodic Hann window (first value 0, no repeated end point).
+    for (int i = 0; i < fftSize; ++i)
+        window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * 6.2831855f / (float) fftSize);
+}
+
+SpectrumAnalyser::~SpectrumAnalyser() = default;
+
+bool SpectrumAnalyser::pullSamples (ScopeFifo& scopeFifo)
+{
+    const auto numRead = scopeFifo.read (inputReadBuffer.data(), outputReadBuffer.data(), readBufferSize);
+
+    for (int i = 0; i < numRead; ++i)
+    {
+        inputRing[(size_t) ringWriteIndex] = inputReadBuffer[(size_t) i];
+        outputRing[(size_t) ringWriteIndex] = outputReadBuffer[(size_t) i];
+        ringWriteIndex = (ringWriteIndex + 1) & (fftSize - 1);
+    }
+
+    if (numRead > 0)
+    {
+        computeSpectrum (inputRing, inputSpectrumDb);
+        computeSpectrum (outputRing, outputSpectrumDb);
+        hasData = true;
+    }
+
+    return hasData;
+}
+
+void SpectrumAnalyser::computeSpectrum (const std::vector<float>& ring, std::vector<float>& spectrumDb)
+{
+    jassert (ring.size() == (size_t) fftSize && spectrumDb.size() == (size_t) numBins);
+
+    for (int i = 0; i < fftSize; ++i)
+        fftBuffer[(size_t) i] = ring[(size_t) ((ringWriteIndex + i) & (fftSize - 1))] * window[(size_t) i];
+
+    std::fill (fftBuffer.begin() + fftSize, fftBuffer.end(), 0.0f);
+
+    fft.performRealOnlyForwardTransform (fftBuffer.data(), true);
+
+    for (int k = 0; k < numBins; ++k)
+    {
+        const auto re = fftBuffer[(size_t) (2 * k)];
+        const auto im = fftBuffer[(size_t) (2 * k + 1)];
+        const auto power = (re * re + im * im) * powerScale + powerFloor;
+        const auto levelDb = 10.0f * std::log10 (power);
+
+        auto& smoothed = spectrumDb[(size_t) k];
+        smoothed += (levelDb - smoothed) * (levelDb > smoothed ? riseFactor : fallFactor);
+    }
+}
+
+void SpectrumAnalyser::mapToDisplayPoints (float width, double sampleRate, float floorDb, float ceilingDb,
+                                           std::vector<float>& inputPoints, std::vector<float>& outputPoints) const
+{
+    // No display to map onto: nothing to show (and no size from a negative width).
+    if (! (width > 0.0f) || ! std::isfinite (width) || ! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+    {
+        inputPoints.clear();
+        outputPoints.clear();
+        return;
+    }
+
+    const auto count = 1 - (int) std::trunc (width * -0.5f);
+    inputPoints.resize ((size_t) count, floorDb);
+    outputPoints.resize ((size_t) count, floorDb);
+
+    const auto binWidthHz = (float) sampleRate * (1.0f / (float) fftSize);
+    constexpr float lastBin = (float) (numBins - 1);
+
+    const auto clampToRange = [floorDb, ceilingDb] (float v)
+    {
+        if (v < floorDb)
+            return floorDb;
+
+        return v > ceilingDb ? ceilingDb : v;
+    };
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto x = 2.0f * (float) i;
+        const auto lo = 20.0f * std::pow (1000.0f, std::max (x - 1.0f, 0.0f) / width) / binWidthHz;
+        const auto hi = 20.0f * std::pow (1000.0f, (x + 1.0f) / width) / binWidthHz;
+
+        float inputValue, outputValue;
+
+        if (hi - lo < 1.0f)
+        {
+            // Narrower than a bin: interpolate at the point's centre.
+            const auto c = juce::jlimit (0.0f, lastBin, (lo + hi) * 0.5f);
+            const auto k = (int) c;
+            const auto k1 = std::min (k + 1, numBins - 1);
+            const auto f = c - (float) k;
+            inputValue = (1.0f - f) * inputSpectrumDb[(size_t) k] + f * inputSpectrumDb[(size_t) k1];
+            outputValue = (1.0f - f) * outputSpectrumDb[(size_t) k] + f * outputSpectrumDb[(size_t) k1];
+        }
+        else
+        {
+            // Wider: the loudest bin it covers.
+            const auto a = (int) juce::jlimit (0.0f, lastBin, std::trunc (lo));
+            const auto b = (int) juce::jlimit (0.0f, lastBin, std::ceil (hi));
+            inputValue = outputValue = -200.0f;
+
+            for (int k = a; k <= b; ++k)
+            {
+                inputValue = std::max (inputValue, inputSpectrumDb[(size_t) k]);
+                outputValue = std::max (outputValue, outputSpectrumDb[(size_t) k]);
+            }
+        }
+
+        inputPoints[(size_t) i] = clampToRange (inputValue);
+        outputPoints[(size_t) i] = clampToRange (outputValue);
+    }
+
+    smooth3 (inputPoints);
+    smooth3 (outputPoints);
+}
+
+void smooth3 (std::vector<float>& points) noexcept
+{
+    const auto n = points.size();
+
+    if (n < 3)
+        return;
+
+    // Walks with the old left and centre values, so each point is computed
+    // from the values before the pass (no copy of the list needed).
+    auto previous = points[0];
+
+    for (size_t i = 1; i + 1 < n; ++i)
+    {
+        const auto current = points[i];
+        points[i] = 0.25f * previous + 0.5f * current + 0.25f * points[i + 1];
+        previous = current;
+    }
+}
+}

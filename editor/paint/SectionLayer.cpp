@@ -1,0 +1,86 @@
+#include "editor/paint/SectionLayer.h"
+
+#include <cmath>
+
+namespace zvui
+{
+    namespace
+    {
+        bool layersEnabled = true;   // message thread only
+    }
+
+    void setSectionLayersEnabled (bool enabled) noexcept
+    {
+        layersEnabled = enabled;
+    }
+
+    void strokeThroughCache (juce::Graphics& g, CachedStroke& cache, const juce::Path& path,
+                             const juce::PathStrokeType& type)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+        if (scale != cache.scale || type != cache.type || path != cache.source)
+        {
+            cache.source = path;
+            cache.type = type;
+            cache.scale = scale;
+            cache.outline.clear();
+            type.createStrokedPath (cache.outline, path, {}, scale);
+        }
+
+        g.fillPath (cache.outline);
+    }
+
+    void drawThroughSectionLayer (juce::Graphics& g, SectionLayer& layer, const juce::Image& staticLayer,
+                                  float staticLayerScale, juce::Rectangle<float> designArea, std::vector<float> key,
+                                  const std::function<void (juce::Graphics&)>& paintParts)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+        if (! layersEnabled)
+        {
+            paintParts (g);
+            return;
+        }
+
+        // The static layer lies 1:1 on the device grid only at its own scale.
+        if (staticLayer.isNull() || scale <= 0.0f || scale != staticLayerScale)
+        {
+            layer = {};
+            paintParts (g);
+            return;
+        }
+
+        const auto deviceArea = (designArea * scale).getSmallestIntegerContainer().getIntersection (staticLayer.getBounds());
+        if (deviceArea.isEmpty())
+        {
+            paintParts (g);
+            return;
+        }
+
+        const auto* staticPixels = staticLayer.getPixelData();
+
+        if (layer.image.isNull() || layer.scale != scale || layer.deviceArea != deviceArea
+            || layer.staticPixels != staticPixels || layer.key != key)
+        {
+            layer.image = staticLayer.getClippedImage (deviceArea).createCopy();
+            layer.deviceArea = deviceArea;
+            layer.scale = scale;
+            layer.staticPixels = staticPixels;
+            layer.key = std::move (key);
+
+            juce::Graphics parts (layer.image);
+            parts.addTransform (juce::AffineTransform::scale (scale)
+                                    .translated ((float) -deviceArea.getX(), (float) -deviceArea.getY()));
+            paintParts (parts);
+        }
+
+        // A 1/64 pixel nudge keeps the rounding of the design-to-device mapping on the
+        // whole pixel, so the renderer copies the pixels instead of resampling them.
+        g.setColour (juce::Colours::black);
+        g.drawImageTransformed (layer.image,
+                                juce::AffineTransform::translation ((float) deviceArea.getX() + 1.0f / 64.0f,
+                                                                    (float) deviceArea.getY() + 1.0f / 64.0f)
+                                    .scaled (1.0f / scale));
+    }
+}

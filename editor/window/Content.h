@@ -1,0 +1,152 @@
+#pragma once
+
+#include "editor/paint/Assets.h"
+#include "editor/paint/SectionLayer.h"
+#include "editor/analysis/SpectrumAnalyser.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ZorvaneProcessor;
+
+namespace zvui
+{
+    // One problem frequency found by the listen analysis.
+    struct ProblemBand
+    {
+        float frequency = 0.0f;   // peak frequency, Hz
+        juce::String name;        // name word followed by the frequency text
+        juce::String action;      // what was done to it
+        int band = 0;             // band 0..3 that holds it and was treated
+    };
+
+    // The editor's only component: draws the whole interface on a fixed
+    // 1440 x 900 design surface and handles every pointer event by hit codes.
+    // Message thread only.
+    class Content : public juce::Component
+    {
+    public:
+        explicit Content (ZorvaneProcessor& processorToUse);
+        ~Content() override;
+
+        // Pointer handling (Interaction.cpp).
+        void mouseMove (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+        // The paint pass (PaintPass.cpp).
+        void paint (juce::Graphics&) override;
+        // The paint pass's own elements: input meters, band gain-reduction bars,
+        // their readouts and the scale legend; the eight-second history graph.
+        void paintMeterColumn (juce::Graphics&);
+        void paintHistory (juce::Graphics&);
+        void resized() override;
+
+        // One step of the window's 30 Hz timer; dt in seconds, already clamped to 0..0.1.
+        void tick (double dt);
+
+        //======================================================================
+        // Geometry and parameter readers (Geometry.cpp).
+        int hitTestCode (juce::Point<float> designPoint) const;
+        float bandValue (int band, const juce::String& word) const;
+        float thresholdOffset() const;
+
+        // Response model of the band display, dB, never below -24 (ResponseModel.cpp).
+        float responseAt (float frequencyHz) const;
+        // The same for many frequencies at once, reading the parameters once.
+        void responseAt (const float* frequenciesHz, float* responsesDb, int count) const;
+
+        // Static layer (StaticLayer.cpp) and section painters, one file each.
+        void paintStaticLayer (juce::Graphics&);
+        // First step of every paint: renders the static layer again when the
+        // physical pixel scale moved by more than 0.01, then copies it back.
+        void drawCachedStaticLayer (juce::Graphics&);
+        void paintTopBar (juce::Graphics&);
+        void paintTopBarControls (juce::Graphics&);   // top bar parts that follow the state and the pointer
+        void paintSpectrumDisplay (juce::Graphics&);
+        void paintSpectrumGrid (juce::Graphics&);   // grids and selected-band shade, drawn through spectrumGridLayer
+        void paintLoudnessPanel (juce::Graphics&);
+        void paintBandStrip (juce::Graphics&);
+        void paintBandControls (juce::Graphics&);   // band strip parts that follow parameters and the pointer
+        void paintBandMeters (juce::Graphics&);     // band strip parts that follow the meters
+        void paintOutputSection (juce::Graphics&);
+        void paintOutputControls (juce::Graphics&);   // output section parts that follow parameters and the pointer
+        void paintHelp (juce::Graphics&);
+        void paintHelpLine (juce::Graphics&);   // the help text and the version, drawn through helpLayer
+        void paintValueBubble (juce::Graphics&);
+
+        // Toolkit primitive that reads the content (Toolkit.cpp).
+        void drawPillButton (juce::Graphics&, juce::Rectangle<float> area, const juce::String& text,
+                             bool on, bool hover, float fontHeight);
+
+        // Edits (Interaction.cpp).
+        void selectBand (int band);
+        void toggleParameter (const juce::String& paramID);
+        void beginParamDrag (const juce::String& paramID);
+
+        // A/B comparison and undo (AbCompare.cpp).
+        void switchAbSlot();
+        void applySlotState (const juce::ValueTree& slotState);
+        // Stores the current settings in the slot that is not active and shows "GUARDADO".
+        void copyToOtherAbSlot();
+        void undo();
+        void redo();
+        // Starts the undo step of an edit; pending edits stay in the step they belong to.
+        void beginUndoTransaction();
+
+        // Listen analysis (ListenAnalysis.cpp).
+        void toggleListen();
+        void clearAnalysis();
+        void finishListenAnalysis();
+        void detectProblems (int source);
+        juce::String getListenConsoleText() const;
+
+        //======================================================================
+        // Shared state of every editor part, in this order.
+        std::function<void (float)> onScaleRequest;
+        ZorvaneProcessor* processor = nullptr;
+        std::shared_ptr<Assets> assets;
+        juce::Image staticLayer;
+        float staticLayerScale = -1.0f;
+        SpectrumAnalyser analyser;
+        std::vector<float> inputSpectrum;
+        std::vector<float> outputSpectrum;
+        std::vector<float> listenSpectrumSum;
+        int listenSpectrumCount = 0;
+        std::array<std::vector<float>, 4> listenBandLevels;
+        std::vector<ProblemBand> problems;
+        bool listening = false;
+        bool analysisDone = false;
+        double listenSeconds = 0.0;
+        double elapsedSeconds = 0.0;
+        float shownBandGainReduction[4] { 0.0f, 0.0f, 0.0f, 0.0f };
+        int selectedBand = 1;
+        int hoverCode = -1;
+        int dragCode = -1;
+        float dragStartValue = 0.0f;
+        float dragStartY = 0.0f;
+        juce::String dragParamID;
+        juce::Point<float> lastMousePosition;
+        juce::uint32 savedToastUntilMs = 0;
+
+        // Section painters: the parts of the top bar, the spectrum display's grid, the
+        // band strip, the output section and the help line that change only with the
+        // state and the pointer, kept as pixels (SectionLayer.h).
+        SectionLayer topBarLayer, spectrumGridLayer, bandStripLayer, outputSectionLayer, helpLayer;
+        CachedStroke inputEdgeStroke, outputSpectrumStroke, responseGlowStroke, responseCurveStroke;
+
+    private:
+        // The listen step of the tick (ListenAnalysis.cpp).
+        void stepListenAnalysis (double dt);
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
+    };
+}

@@ -1,0 +1,304 @@
+#include "processor/dsp/OutputStage.h"
+#include "processor/dsp/VectorMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+//==============================================================================
+void TruePeakLimiter::prepare (int factor, int lookahead, double sampleRate)
+{
+    const int frames = factor * lookahead;
+
+    maxIndex = std::max (1, frames - 1);
+    numChannels = 2;
+
+    span = frames - 1 > 1 ? frames + 1 : 3;
+    capacity = span + 2;
+
+    gains.assign ((size_t) capacity, 1.0f);
+    stamps.assign ((size_t) capacity, 0);
+    head = 0;
+    tail = 0;
+    sampleCounter = 0;
+
+    for (auto& line : delay)
+        line.assign ((size_t) maxIndex + 1, 0.0f);
+
+    delayIndex = 0;
+    gainEnvelope = 1.0f;
+
+    attackCoef = 1.0f - std::exp (-5.0f / (float) maxIndex);
+    releaseCoef = 1.0f - std::exp (-1.0f / (float) ((double) factor * sampleRate * 0.08));
+}
+
+void TruePeakLimiter::reset() noexcept
+{
+    std::fill (gains.begin(), gains.end(), 1.0f);
+    std::fill (stamps.begin(), stamps.end(), (juce::int64) 0);
+    head = 0;
+    tail = 0;
+    sampleCounter = 0;
+
+    for (auto& line : delay)
+        std::fill (line.begin(), line.end(), 0.0f);
+
+    delayIndex = 0;
+    gainEnvelope = 1.0f;
+}
+
+float TruePeakLimiter::processFrame (float& left, float& right, bool active, float ceiling) noexcept
+{
+    return processFrames (&left, &right, 1, active, ceiling).lastGain;
+}
+
+TruePeakLimiter::BlockResult TruePeakLimiter::processFrames (float* left, float* right, int numFrames,
+                                                             bool active, float ceiling) noexcept
+{
+    BlockResult result;
+
+    // The state in locals, so that it stays in registers across frames.
+    float* const queueGains = gains.data();
+    juce::int64* const queueStamps = stamps.data();
+    float* const line[2] = { delay[0].data(), delay[1].data() };
+    const bool stereo = numChannels > 1;
+    const int cap = capacity;
+    const juce::int64 window = span;
+    int h = head, t = tail, d = delayIndex;
+    juce::int64 counter = sampleCounter;
+    float envelope = gainEnvelope;
+
+    for (int j = 0; j < numFrames; ++j)
+    {
+        float* const x[2] = { left + j, right + j };
+
+        const float peak = stereo ? std::max (std::max (0.0f, std::abs (*x[0])), std::abs (*x[1]))
+                                  : std::max (0.0f, std::abs (*x[0]));
+        const float target = (active && peak > ceiling) ? ceiling / peak : 1.0f;
+
+        // Sliding minimum: drop queued targets that can no longer be the minimum,
+        // push this one, then drop what has left the window.
+        while (t != h)
+        {
+            const int previous = t == 0 ? cap - 1 : t - 1;
+            if (! (queueGains[previous] >= target))
+                break;
+            t = previous;
+        }
+
+        queueGains[t] = target;
+        queueStamps[t] = counter;
+        t = t + 1 == cap ? 0 : t + 1;
+
+        while (queueStamps[h] <= counter - window)
+            h = h + 1 == cap ? 0 : h + 1;
+
+        ++counter;
+
+        const float m = queueGains[h];
+        envelope += (m - envelope) * (envelope > m ? attackCoef : releaseCoef);
+
+        const float gain = active ? envelope : 1.0f;
+
+        for (int c = 0; c < (stereo ? 2 : 1); ++c)
+        {
+            const float delayed = line[c][d];
+            line[c][d] = *x[c];
+
+            float y = gain * delayed;
+            if (active)
+                y = juce::jlimit (-ceiling, ceiling, y);
+
+            *x[c] = y;
+            result.largestOutput = std::max (result.largestOutput, std::abs (y));
+        }
+
+        if (++d > maxIndex)
+            d = 0;
+
+        result.lowestGain = std::min (result.lowestGain, gain);
+        result.lastGain = gain;
+    }
+
+    head = h;
+    tail = t;
+    delayIndex = d;
+    sampleCounter = counter;
+    gainEnvelope = envelope;
+    return result;
+}
+
+//==============================================================================
+std::unique_ptr<juce::dsp::Oversampling<float>> createOutputOversampler (int numStages)
+{
+    using OS = juce::dsp::Oversampling<float>;
+    auto os = std::make_unique<OS> ((size_t) 2);
+
+    os->addOversamplingStage (OS::filterHalfBandFIREquiripple, 0.05f, -90.0f, 0.06f, -75.0f);
+
+    if (numStages > 1)
+        os->addOversamplingStage (OS::filterHalfBandFIREquiripple, 0.10f, -80.0f, 0.12f, -65.0f);
+
+    os->setUsingIntegerLatency (true);
+    return os;
+}
+
+float driveMakeupGain (float drivePercent) noexcept
+{
+    return std::pow (10.0f, std::max (drivePercent - 50.0f, 0.0f) * 0.12f * 0.05f);
+}
+
+namespace
+{
+    // tanh of a float evaluated in double precision and rounded once: within
+    // half a float ulp of the exact value (the float library call is within two),
+    // at well under half its cost, which matters at 4X.
+    inline float tanhRounded (float v) noexcept
+    {
+        const double x = v;
+        const double ax = std::abs (x);
+
+        if (ax < 1.0e-4)
+            return (float) (x - x * x * x / 3.0); // the next term is below double rounding here
+
+        if (ax > 20.0)
+            return v > 0.0f ? 1.0f : -1.0f; // tanh (20) rounds to 1 even in double
+
+        const double t = std::exp (2.0 * ax);
+        return (float) std::copysign ((t - 1.0) / (t + 1.0), x);
+    }
+}
+
+float applyCharacter (float x, int character) noexcept
+{
+    if (character == 1)
+        return tanhRounded (1.6f * x) / 1.6f;
+
+    if (character == 2)
+    {
+        const float y = tanhRounded (3.2f * x) / 3.2f;
+        return y + 0.03f * y * y;
+    }
+
+    return x;
+}
+
+namespace
+{
+    // tanh (k x_i) / k for the two values of v (already multiplied by k), in double
+    // lanes, each rounded to float once. Lanes whose
+    // magnitude lies outside [1e-4, 20] (the series and saturated ends of
+    // tanhRounded, and NaN) come back in the bit mask and hold no useful value.
+    inline int tanhOverK (__m128d v, float k, float* out) noexcept
+    {
+        const __m128d signs = _mm_and_pd (v, _mm_set1_pd (-0.0));
+        const __m128d ax = _mm_xor_pd (v, signs);
+        const __m128d inside = _mm_and_pd (_mm_cmpge_pd (ax, _mm_set1_pd (1.0e-4)), _mm_cmple_pd (ax, _mm_set1_pd (20.0)));
+        const __m128d a = _mm_or_pd (_mm_and_pd (inside, ax), _mm_andnot_pd (inside, _mm_set1_pd (1.0)));
+
+        // tanh |x| / k = (e^2|x| - 1) / ((e^2|x| + 1) k), e^v = 2^(v log2 (e)).
+        const __m128d t = zvdsp::detail::exp2Pair (_mm_mul_pd (_mm_add_pd (a, a), _mm_set1_pd (1.44269504088896340736)));
+        const __m128d one = _mm_set1_pd (1.0);
+        const __m128d denominator = _mm_mul_pd (_mm_add_pd (t, one), _mm_set1_pd ((double) k));
+        const __m128d y = _mm_or_pd (_mm_div_pd (_mm_sub_pd (t, one), denominator), signs);
+        _mm_storel_pi (reinterpret_cast<__m64*> (out), _mm_cvtpd_ps (y));
+        return _mm_movemask_pd (inside) ^ 3;
+    }
+
+    inline float evenTerm (float y) noexcept { return y + 0.03f * y * y; }
+}
+
+void applyCharacterPair (float& left, float& right, int character) noexcept
+{
+    if (character != 1 && character != 2)
+        return;
+
+    const float k = character == 1 ? 1.6f : 3.2f;
+    alignas (16) float y[2];
+    const int outside = tanhOverK (_mm_cvtps_pd (_mm_setr_ps (k * left, k * right, 0.0f, 0.0f)), k, y);
+
+    // Each value takes the one-sample curve where the lanes do not cover it.
+    left = (outside & 1) != 0 ? applyCharacter (left, character) : (character == 2 ? evenTerm (y[0]) : y[0]);
+    right = (outside & 2) != 0 ? applyCharacter (right, character) : (character == 2 ? evenTerm (y[1]) : y[1]);
+}
+
+void applyCharacterBlock (float* left, float* right, int numFrames, int character) noexcept
+{
+    if (character != 1 && character != 2)
+        return;
+
+    // Two frames at a time: each channel's pair of samples in its own double lanes.
+    int j = 0;
+    for (; j + 1 < numFrames; j += 2)
+    {
+        for (float* channel : { left, right })
+        {
+            const float k = character == 1 ? 1.6f : 3.2f;
+            float* x = channel + j;
+            alignas (16) float y[2];
+            const int outside = tanhOverK (_mm_cvtps_pd (_mm_setr_ps (k * x[0], k * x[1], 0.0f, 0.0f)), k, y);
+
+            for (int i = 0; i < 2; ++i)
+                x[i] = (outside & (1 << i)) != 0 ? applyCharacter (x[i], character)
+                                                 : (character == 2 ? evenTerm (y[i]) : y[i]);
+        }
+    }
+
+    if (j < numFrames)
+        applyCharacterPair (left[j], right[j], character);
+}
+
+OutputStageResult processOutputStage (juce::AudioBuffer<float>& wetBuffer, int numSamples, int choice,
+                                      juce::dsp::Oversampling<float>* oversampler,
+                                      TruePeakLimiter& limiter,
+                                      juce::SmoothedValue<float>& makeupSmoother,
+                                      const OutputStageSettings& settings) noexcept
+{
+    OutputStageResult result;
+
+    if (numSamples <= 0 || wetBuffer.getNumChannels() < 2)
+        return result;
+
+    // Without an oversampler the stage runs at the base rate rather than fail.
+    const bool oversampled = choice > 0 && oversampler != nullptr;
+
+    juce::dsp::AudioBlock<float> baseBlock (wetBuffer.getArrayOfWritePointers(), 2, 0, (size_t) numSamples);
+    juce::dsp::AudioBlock<float> block = oversampled
+                                             ? oversampler->processSamplesUp (juce::dsp::AudioBlock<const float> (baseBlock))
+                                             : baseBlock;
+
+    const int factor = oversampled ? (1 << choice) : 1;
+    const int numFrames = (int) block.getNumSamples();
+    float* left = block.getChannelPointer (0);
+    float* right = block.getChannelPointer (1);
+
+    // Make-up, then character; the make-up ramp advances once per base-rate sample
+    // (at the first frame of each group of factor frames); in delta the ramp runs
+    // but nothing is applied.
+    float makeup = makeupSmoother.getCurrentValue();
+    for (int j = 0, phase = 0; j < numFrames; ++j)
+    {
+        if (phase == 0)
+            makeup = makeupSmoother.getNextValue();
+        if (++phase == factor)
+            phase = 0;
+
+        if (! settings.delta)
+        {
+            left[j] = left[j] * makeup;
+            right[j] = right[j] * makeup;
+        }
+    }
+
+    if (! settings.delta)
+        applyCharacterBlock (left, right, numFrames, settings.character);
+
+    const bool limiterActive = settings.truePeak && ! settings.delta;
+    const auto limited = limiter.processFrames (left, right, numFrames, limiterActive, settings.ceiling);
+    result.lowestGain = limited.lowestGain;
+    result.largestOutput = limited.largestOutput;
+
+    if (oversampled)
+        oversampler->processSamplesDown (baseBlock);
+
+    return result;
+}
