@@ -1,6 +1,4 @@
 #include "processor/ZorvaneProcessor.h"
-#include "processor/dsp/BandLanes.h"
-#include "processor/dsp/VectorMath.h"
 #include "processor/dsp/InputGuard.h"
 #include "processor/state/ParameterLayout.h"
 #include "processor/state/PresetManager.h"
@@ -78,12 +76,13 @@ void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     currentSampleRate = sampleRate;
     maxBlockSize = juce::jmax (16, samplesPerBlock);
 
-    crossover.prepare (sampleRate);
-    sidechainCrossover.prepare (sampleRate);
-
-    for (auto& follower : bandFollowers)
-        follower.prepare (sampleRate);
-    fullBandFollower.prepare (sampleRate);
+    // Crossovers, followers, work buffers and the band gain ramps at the band gains.
+    {
+        float bandGainDb[zv::numBands];
+        for (int b = 0; b < zv::numBands; ++b)
+            bandGainDb[b] = raw.band[b][wGain]->load();
+        bandStage.prepare (sampleRate, maxBlockSize, bandGainDb);
+    }
 
     oversampling2x = createOutputOversampler (1);
     oversampling4x = createOutputOversampler (2);
@@ -104,8 +103,6 @@ void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     wetBuffer.setSize (2, maxBlockSize);
     inputBuffer.setSize (2, maxBlockSize);
-    sampleGainReductionDb.assign ((size_t) maxBlockSize, 0.0f);
-    bandWork.prepare (maxBlockSize);
 
     const auto startSmoother = [sampleRate] (juce::SmoothedValue<float>& smoother, float value)
     {
@@ -119,9 +116,6 @@ void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     startSmoother (bypassSmoother, isOn (raw.bypass) ? 0.0f : 1.0f);
     startSmoother (gainMatchSmoother, 1.0f);
     startSmoother (makeupSmoother, 1.0f);
-
-    for (int b = 0; b < zv::numBands; ++b)
-        startSmoother (bandGainSmoothers[b], raw.band[b][wGain]->load());
 
     meterEngine.prepare (sampleRate);
     gainMatchDryPower = 0.0f;
@@ -205,11 +199,7 @@ void ZorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 bool ZorvaneProcessor::isSignalStateFinite() const noexcept
 {
-    bool finite = crossover.isStateFinite() && sidechainCrossover.isStateFinite()
-                  && fullBandFollower.isStateFinite() && meterEngine.isStateFinite();
-
-    for (const auto& follower : bandFollowers)
-        finite = finite && follower.isStateFinite();
+    const bool finite = bandStage.isStateFinite() && meterEngine.isStateFinite();
 
     const auto& limiter = limiters[juce::jlimit (0, 2, oversamplingChoice)];
     const float sum = limiter.gainEnvelope + (dcPrevInput[0] + dcPrevInput[1]) + (dcPrevOutput[0] + dcPrevOutput[1])
@@ -220,12 +210,7 @@ bool ZorvaneProcessor::isSignalStateFinite() const noexcept
 
 void ZorvaneProcessor::resetSignalState() noexcept
 {
-    crossover.resetState();
-    sidechainCrossover.resetState();
-
-    for (auto& follower : bandFollowers)
-        follower.resetState();
-    fullBandFollower.resetState();
+    bandStage.resetState();
 
     for (auto* oversampler : { oversampling2x.get(), oversampling4x.get() })
         if (oversampler != nullptr)
@@ -250,21 +235,21 @@ void ZorvaneProcessor::resetSignalState() noexcept
 ZorvaneProcessor::BlockSettings ZorvaneProcessor::readBlockSettings()
 {
     BlockSettings s;
+    auto& stage = s.band;
 
     setOversamplingFactor ((int) raw.os->load());
 
+    // The crossover frequencies for the main crossover, then read again for the sidechain's.
+    for (auto* hz : { stage.crossoverHz, stage.sidechainCrossoverHz })
     {
-        const float x3 = raw.x3->load(), x2 = raw.x2->load(), x1 = raw.x1->load();
-        crossover.setCrossoverFrequencies (x1, x2, x3);
-    }
-    {
-        const float x3 = raw.x3->load(), x2 = raw.x2->load(), x1 = raw.x1->load();
-        sidechainCrossover.setCrossoverFrequencies (x1, x2, x3);
+        hz[2] = raw.x3->load();
+        hz[1] = raw.x2->load();
+        hz[0] = raw.x1->load();
     }
 
     for (int b = 0; b < zv::numBands; ++b)
     {
-        auto& band = s.bands[b];
+        auto& band = stage.bands[b];
         auto* const* p = raw.band[b];
         band.thr = p[wThr]->load();
         band.ratio = p[wRatio]->load();
@@ -277,24 +262,22 @@ ZorvaneProcessor::BlockSettings ZorvaneProcessor::readBlockSettings()
         band.mute = isOn (p[wMute]);
         band.sc = isOn (p[wSc]);
 
-        s.anySolo = s.anySolo || band.solo;
-        bandFollowers[b].setAttackRelease (band.atk, band.rel);
-        bandGainSmoothers[b].setTargetValue (band.gain);
+        stage.anySolo = stage.anySolo || band.solo;
     }
 
-    fullBandFollower.setAttackRelease (5.0f, 150.0f);
-
     const float drive = raw.zorvane->load();
-    s.thresholdOffsetDb = (50.0f - drive) * 0.24f;
+    stage.thresholdOffsetDb = BandStage::driveThresholdOffsetDb (drive);
     makeupSmoother.setTargetValue (driveMakeupGain (drive));
 
-    s.stereoMode = (int) raw.stereo->load();
-    s.character = (int) raw.character->load();
-    s.delta = isOn (raw.delta);
-    s.truePeak = isOn (raw.tp);
-    s.gainMatch = isOn (raw.gainmatch);
-    s.dither = isOn (raw.dither);
-    s.ceilingGain = dbToGain (raw.ceiling->load());
+    stage.stereoMode = (int) raw.stereo->load();
+    s.output.character = (int) raw.character->load();
+    stage.delta = s.output.delta = s.mix.delta = isOn (raw.delta);
+    s.output.truePeak = isOn (raw.tp);
+    s.mix.gainMatch = isOn (raw.gainmatch);
+    s.mix.dither = isOn (raw.dither);
+    s.mix.dcBlocker = s.output.character == zv::characterAgresivo;
+    s.output.ceiling = dbToGain (raw.ceiling->load());
+    bandStage.beginBlock (stage);
 
     inputGainSmoother.setTargetValue (dbToGain (raw.in->load()));
     outputGainSmoother.setTargetValue (dbToGain (raw.out->load()));
@@ -332,236 +315,43 @@ void ZorvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int numCh
     const float* inL = buffer.getReadPointer (0);
     const float* inR = numChannels == 2 ? buffer.getReadPointer (1) : inL;
 
-    BlockMeasurements measured;
-    for (int b = 0; b < zv::numBands; ++b)
-        measured.bandMaxEnvelopeDb[b] = -120.0f;
-
     meterEngine.beginBlock();
-    runBandStage (inL, inR, scL, scR, numSamples, settings, measured);
-    runOutputStage (numSamples, settings, measured);
-    const double rawPowerSum = runOutputMix (buffer, numChannels, numSamples, settings);
+
+    const auto bands = bandStage.process (inL, inR, scL, scR, numSamples, settings.band, inputGainSmoother, meterEngine,
+                                          inputBuffer.getWritePointer (0), inputBuffer.getWritePointer (1),
+                                          wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1));
+
+    const auto limiter = runOutputStage (numSamples, settings.output);
+
+    OutputMix mix (outputGainSmoother, mixSmoother, bypassSmoother, gainMatchSmoother,
+                   dcPrevInput, dcPrevOutput, ditherRandom, dryDelay, rawInputDelay, dryDelaySamples, settings.mix);
+    mix.processBlock (buffer, numChannels, numSamples, wetBuffer, inputBuffer,
+                      bandStage.getSampleGainReductionDb(), meterEngine);
 
     MeterEngine::BlockReadings readings;
     readings.numSamples = numSamples;
     for (int b = 0; b < zv::numBands; ++b)
     {
-        readings.bandLargestGainReductionDb[(size_t) b] = measured.bandMaxGainReductionDb[b];
-        readings.bandLargestEnvelopeDb[(size_t) b] = measured.bandMaxEnvelopeDb[b];
+        readings.bandLargestGainReductionDb[(size_t) b] = bands.largestGainReductionDb[b];
+        readings.bandLargestEnvelopeDb[(size_t) b] = bands.largestEnvelopeDb[b];
     }
-    readings.lowestLimiterGain = measured.lowestLimiterGain;
-    readings.largestLimiterOutput = measured.largestLimiterOutput;
+    readings.lowestLimiterGain = limiter.lowestGain;
+    readings.largestLimiterOutput = limiter.largestOutput;
     readings.outputGainDb = raw.out->load();
     readings.bypassOn = isOn (raw.bypass);
     meterEngine.finishBlock (readings);
 
-    measureGainMatch (rawPowerSum, meterEngine.getBlockOutputPowerSum(), numSamples, currentSampleRate,
-                      settings.gainMatch && ! settings.delta, gainMatchDryPower, gainMatchWetPower,
+    measureGainMatch (mix.getRawPowerSum(), meterEngine.getBlockOutputPowerSum(), numSamples, currentSampleRate,
+                      settings.mix.gainMatch && ! settings.mix.delta, gainMatchDryPower, gainMatchWetPower,
                       gainMatchSmoother, meters.gainMatchDb);
 }
 
-void ZorvaneProcessor::runBandStage (const float* inL, const float* inR, const float* scL, const float* scR,
-                                     int numSamples, const BlockSettings& s, BlockMeasurements& measured) noexcept
-{
-    // The stage runs in passes over the block: split and detect, levels in dB,
-    // followers and gain computers, weights, band sum. Only the split and the
-    // followers carry state from sample to sample; the other passes have no
-    // dependency between samples and keep the processor's pipelines full.
-    float* gainedL = inputBuffer.getWritePointer (0);
-    float* gainedR = inputBuffer.getWritePointer (1);
-    float* wetL = wetBuffer.getWritePointer (0);
-    float* wetR = wetBuffer.getWritePointer (1);
-    auto* bands = bandWork.bands.data();
-    auto* lanesPerSample = bandWork.lanes.data();
-    float* fullPeak = bandWork.fullPeak.data();
-    float* passed = bandWork.passed.data();
-    const bool sidechain = scL != nullptr;
-    const bool twoChannels = s.stereoMode != 1 && s.stereoMode != 2;
-    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-
-    // Bands that follow the sidechain take their detector from it; muted bands, and
-    // bands left out by another band's solo, weigh 0.
-    alignas (16) int sidechainMask[4], silentMask[4];
-    for (int b = 0; b < zv::numBands; ++b)
-    {
-        sidechainMask[b] = s.bands[b].sc ? -1 : 0;
-        silentMask[b] = isBandSilent (s.bands[b], s.anySolo) ? -1 : 0;
-    }
-    const __m128 fromSidechain = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (sidechainMask)));
-    const __m128 silent = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (silentMask)));
-
-    // 1. Input gain, stereo encode, band split and peak detectors: per band the
-    //    largest magnitude over the processed channels, max (max (0, |left|), |right|).
-    for (int k = 0; k < numSamples; ++k)
-    {
-        const float g = inputGainSmoother.getNextValue();
-        const float lg = inL[k] * g, rg = inR[k] * g;
-        gainedL[k] = lg;
-        gainedR[k] = rg;
-        meterEngine.trackRawInput (inL[k], inR[k]);
-
-        const auto enc = encodeStereo (s.stereoMode, lg, rg);
-        passed[k] = enc.passed;
-        auto& split = bands[k].values;
-        __m128 detect;
-
-        if (twoChannels)
-        {
-            crossover.splitPair (enc.p0, enc.p1, split);
-            detect = _mm_max_ps (_mm_and_ps (_mm_load_ps (split[1]), magnitude),
-                                 _mm_max_ps (_mm_and_ps (_mm_load_ps (split[0]), magnitude), _mm_setzero_ps()));
-            fullPeak[k] = juce::jmax (juce::jmax (0.0f, std::abs (enc.p0)), std::abs (enc.p1));
-        }
-        else
-        {
-            crossover.split (0, enc.p0, split[0]);
-            detect = _mm_max_ps (_mm_and_ps (_mm_load_ps (split[0]), magnitude), _mm_setzero_ps());
-            fullPeak[k] = juce::jmax (0.0f, std::abs (enc.p0));
-        }
-
-        if (sidechain)
-        {
-            alignas (16) float scBands[2][4];
-            sidechainCrossover.splitPair (scL[k], scR[k], scBands);
-            const __m128 scDetect = _mm_max_ps (_mm_and_ps (_mm_load_ps (scBands[1]), magnitude),
-                                                _mm_and_ps (_mm_load_ps (scBands[0]), magnitude));
-            detect = _mm_or_ps (_mm_and_ps (fromSidechain, scDetect), _mm_andnot_ps (fromSidechain, detect));
-        }
-
-        _mm_store_ps (lanesPerSample[k].values, detect);
-    }
-
-    // 2. Levels in dB, 20 log10 (peak + 1e-9): four bands at a time, and the
-    //    full band four samples at a time.
-    for (int k = 0; k < numSamples; ++k)
-    {
-        const __m128 detect = _mm_load_ps (lanesPerSample[k].values);
-        _mm_store_ps (lanesPerSample[k].values,
-                      _mm_mul_ps (_mm_set1_ps (20.0f), zvdsp::log10x4 (_mm_add_ps (detect, _mm_set1_ps (1.0e-9f)))));
-    }
-
-    for (int k = 0; k < numSamples; k += 4)
-    {
-        alignas (16) float x[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-        const int n = juce::jmin (4, numSamples - k);
-        for (int i = 0; i < n; ++i)
-            x[i] = fullPeak[k + i] + 1.0e-9f;
-        _mm_store_ps (x, _mm_mul_ps (_mm_set1_ps (20.0f), zvdsp::log10x4 (_mm_load_ps (x))));
-        for (int i = 0; i < n; ++i)
-            fullPeak[k + i] = x[i];
-    }
-
-    // 3. Followers and gain computers; the weight exponents (gain - reduction) / 20.
-    float thresholdDb[zv::numBands];
-    for (int b = 0; b < zv::numBands; ++b)
-        thresholdDb[b] = s.bands[b].thr + s.thresholdOffsetDb;
-
-    // Band gains that are not ramping stay at their target for the whole block.
-    bool anyGainRamp = false;
-    alignas (16) float gainDb[4];
-    for (int b = 0; b < zv::numBands; ++b)
-    {
-        anyGainRamp = anyGainRamp || bandGainSmoothers[b].isSmoothing();
-        gainDb[b] = bandGainSmoothers[b].getTargetValue();
-    }
-
-    BandLanes lanes;
-    lanes.begin (bandFollowers, s.bands, thresholdDb);
-    __m128 grMax = _mm_loadu_ps (measured.bandMaxGainReductionDb);
-    __m128 envMax = _mm_loadu_ps (measured.bandMaxEnvelopeDb);
-    __m128 gr = _mm_setzero_ps();
-
-    for (int k = 0; k < numSamples; ++k)
-    {
-        const float fullDb = fullBandFollower.updateEnvelope (fullPeak[k]);
-        gr = lanes.step (_mm_load_ps (lanesPerSample[k].values), fullDb);
-
-        // Block maxima as juce::jmax (previous, new) takes them.
-        grMax = _mm_max_ps (gr, grMax);
-        envMax = _mm_max_ps (lanes.envelope, envMax);
-
-        alignas (16) float grDb[4];
-        _mm_store_ps (grDb, gr);
-        sampleGainReductionDb[(size_t) k] = juce::jmax (juce::jmax (juce::jmax (juce::jmax (0.0f, grDb[0]), grDb[1]), grDb[2]), grDb[3]);
-
-        if (anyGainRamp)
-            for (int b = 0; b < zv::numBands; ++b)
-                gainDb[b] = bandGainSmoothers[b].getNextValue();
-        _mm_store_ps (lanesPerSample[k].values, _mm_mul_ps (_mm_sub_ps (_mm_load_ps (gainDb), gr), _mm_set1_ps (0.05f)));
-    }
-
-    if (numSamples > 0)
-        lanes.end (bandFollowers, gr);
-    _mm_storeu_ps (measured.bandMaxGainReductionDb, grMax);
-    _mm_storeu_ps (measured.bandMaxEnvelopeDb, envMax);
-
-    // 4. Linear weights 10^exponent, 0 for silent bands; 5. band sum or delta and
-    //    the stereo decode.
-    for (int k = 0; k < numSamples; ++k)
-    {
-        alignas (16) float weights[4];
-        _mm_store_ps (weights, _mm_andnot_ps (silent, zvdsp::exp10x4 (_mm_load_ps (lanesPerSample[k].values))));
-
-        const auto& split = bands[k].values;
-        const float out0 = sumBands (split[0], weights, s.delta);
-        const float out1 = twoChannels ? sumBands (split[1], weights, s.delta) : 0.0f;
-        decodeStereo (s.stereoMode, out0, out1, passed[k], s.delta, wetL[k], wetR[k]);
-    }
-}
-
-void ZorvaneProcessor::runOutputStage (int numSamples, const BlockSettings& s, BlockMeasurements& measured) noexcept
+OutputStageResult ZorvaneProcessor::runOutputStage (int numSamples, const OutputStageSettings& settings) noexcept
 {
     const int choice = juce::jlimit (0, 2, oversamplingChoice);
     auto* oversampler = choice == 1 ? oversampling2x.get() : choice == 2 ? oversampling4x.get() : nullptr;
 
-    OutputStageSettings stage;
-    stage.character = s.character;
-    stage.delta = s.delta;
-    stage.truePeak = s.truePeak;
-    stage.ceiling = s.ceilingGain;
-
-    const auto result = processOutputStage (wetBuffer, numSamples, choice, oversampler, limiters[choice],
-                                            makeupSmoother, stage);
-    measured.lowestLimiterGain = result.lowestGain;
-    measured.largestLimiterOutput = result.largestOutput;
-}
-
-double ZorvaneProcessor::runOutputMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                                       const BlockSettings& s) noexcept
-{
-    OutputMix::Flags flags;
-    flags.delta = s.delta;
-    flags.gainMatch = s.gainMatch;
-    flags.dither = s.dither;
-    flags.dcBlocker = s.character == zv::characterAgresivo;
-
-    OutputMix mix (outputGainSmoother, mixSmoother, bypassSmoother, gainMatchSmoother,
-                   dcPrevInput, dcPrevOutput, ditherRandom, dryDelay, rawInputDelay, dryDelaySamples, flags);
-
-    float* hostL = buffer.getWritePointer (0);
-    float* hostR = numChannels == 2 ? buffer.getWritePointer (1) : hostL;
-    const float* wetL = wetBuffer.getReadPointer (0);
-    const float* wetR = wetBuffer.getReadPointer (1);
-    const float* gainedL = inputBuffer.getReadPointer (0);
-    const float* gainedR = inputBuffer.getReadPointer (1);
-
-    for (int k = 0; k < numSamples; ++k)
-    {
-        const float wet[2] = { wetL[k], wetR[k] };
-        const float dry[2] = { gainedL[k], gainedR[k] };
-        const float rawIn[2] = { hostL[k], hostR[k] };   // read before the output is written over it
-        float out[2];
-        mix.processSample (wet, dry, rawIn, out);
-
-        hostL[k] = out[0];
-        if (numChannels == 2)
-            hostR[k] = out[1];
-
-        // A mono buffer shows the meters two equal channels.
-        const float r = numChannels == 2 ? out[1] : out[0];
-        meterEngine.addOutputSample (out[0], r, gainedL[k], gainedR[k], sampleGainReductionDb[(size_t) k]);
-    }
-
-    return mix.getRawPowerSum();
+    return processOutputStage (wetBuffer, numSamples, choice, oversampler, limiters[choice], makeupSmoother, settings);
 }
 
 double ZorvaneProcessor::getTailLengthSeconds() const { return 0.0; }

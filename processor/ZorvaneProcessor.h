@@ -1,7 +1,6 @@
 #pragma once
 
-#include "processor/dsp/BandDynamics.h"
-#include "processor/dsp/Crossover.h"
+#include "processor/dsp/BandStage.h"
 #include "processor/dsp/Meters.h"
 #include "processor/dsp/OutputMix.h"
 #include "processor/dsp/OutputStage.h"
@@ -81,10 +80,8 @@ public:
     double currentSampleRate = 48000.0;
     int maxBlockSize = 512;
 
-    // Band split and dynamics.
-    MultibandCrossover crossover, sidechainCrossover;
-    EnvelopeFollower bandFollowers[zv::numBands], fullBandFollower;
-    juce::SmoothedValue<float> bandGainSmoothers[zv::numBands];
+    // Band split and dynamics: the crossovers, followers and band gain ramps.
+    BandStage bandStage;
 
     // Oversampling and latency.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampling2x, oversampling4x;
@@ -142,35 +139,19 @@ private:
         std::atomic<float>* band[zv::numBands][zv::paramsPerBand] {};
     };
 
-    // Everything read from the parameters once per block.
+    // Everything read from the parameters once per block, as each stage takes it.
     struct BlockSettings
     {
-        BandSettings bands[zv::numBands];
-        bool anySolo = false;
-        float thresholdOffsetDb = 0.0f;
-        int stereoMode = 0;
-        int character = 0;
-        bool delta = false, truePeak = false, gainMatch = false, dither = false;
-        float ceilingGain = 1.0f;
-    };
-
-    // Per-block results of the stages, handed to the meters.
-    struct BlockMeasurements
-    {
-        float bandMaxGainReductionDb[zv::numBands] {};
-        float bandMaxEnvelopeDb[zv::numBands] {};
-        float lowestLimiterGain = 1.0f;
-        float largestLimiterOutput = 0.0f;
+        BandStage::Settings band;
+        OutputStageSettings output;
+        OutputMix::Flags mix;
     };
 
     void processSlice (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    // Reads the parameters and hands each stage its block targets (ramps, tuning, latency).
     BlockSettings readBlockSettings();
-    void runBandStage (const float* inL, const float* inR, const float* scL, const float* scR,
-                       int numSamples, const BlockSettings& settings, BlockMeasurements& measured) noexcept;
-    void runOutputStage (int numSamples, const BlockSettings& settings, BlockMeasurements& measured) noexcept;
-    // Second pass; returns the raw-input power sum for the gain match.
-    double runOutputMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                         const BlockSettings& settings) noexcept;
+    // The output stage on wetBuffer with the oversampler and limiter of the current choice.
+    OutputStageResult runOutputStage (int numSamples, const OutputStageSettings& settings) noexcept;
 
     // False when a recursive state of the chain or of the meters is NaN or infinite.
     bool isSignalStateFinite() const noexcept;
@@ -179,31 +160,6 @@ private:
     void resetSignalState() noexcept;
 
     ParameterPointers raw;
-
-    // Largest band reduction per sample of the block, for the history.
-    std::vector<float> sampleGainReductionDb;
-
-    // Per-sample work of the band stage's passes, sized in prepareToPlay.
-    struct BandWork
-    {
-        struct alignas (16) Split { float values[2][4]; };  // bands of the processed channels
-        struct alignas (16) Lanes { float values[4]; };     // one value per band
-
-        std::vector<Split> bands;
-        std::vector<Lanes> lanes;      // detector peaks, then levels in dB, then weight exponents
-        std::vector<float> fullPeak;   // full-band peak, then its level in dB
-        std::vector<float> passed;     // the component the stereo mode passes through
-
-        void prepare (int maxBlockSize)
-        {
-            bands.assign ((size_t) maxBlockSize, Split {});
-            lanes.assign ((size_t) maxBlockSize, Lanes {});
-            fullPeak.assign ((size_t) maxBlockSize, 0.0f);
-            passed.assign ((size_t) maxBlockSize, 0.0f);
-        }
-    };
-
-    BandWork bandWork;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorvaneProcessor)
 };

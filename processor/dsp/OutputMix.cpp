@@ -1,4 +1,5 @@
 #include "processor/dsp/OutputMix.h"
+#include "processor/dsp/Meters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,34 @@ void OutputMix::processSample (const float (&wet)[2], const float (&dry)[2], con
 
     dryLine.advance();
     rawLine.advance();
+}
+
+void OutputMix::processBlock (juce::AudioBuffer<float>& host, int numChannels, int numSamples,
+                              const juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& gained,
+                              const float* sampleGainReductionDb, MeterEngine& meters) noexcept
+{
+    float* hostL = host.getWritePointer (0);
+    float* hostR = numChannels == 2 ? host.getWritePointer (1) : hostL;
+    const float* wetL = wet.getReadPointer (0);
+    const float* wetR = wet.getReadPointer (1);
+    const float* gainedL = gained.getReadPointer (0);
+    const float* gainedR = gained.getReadPointer (1);
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const float wetPair[2] = { wetL[k], wetR[k] };
+        const float dry[2] = { gainedL[k], gainedR[k] };
+        const float rawIn[2] = { hostL[k], hostR[k] };   // read before the output is written over it
+        float out[2];
+        processSample (wetPair, dry, rawIn, out);
+
+        hostL[k] = out[0];
+        if (numChannels == 2)
+            hostR[k] = out[1];
+
+        const float r = numChannels == 2 ? out[1] : out[0];
+        meters.addOutputSample (out[0], r, gainedL[k], gainedR[k], sampleGainReductionDb[k]);
+    }
 }
 
 //==============================================================================

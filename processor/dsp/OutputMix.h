@@ -6,6 +6,8 @@
 #include <atomic>
 #include <vector>
 
+class MeterEngine;
+
 // Last stage of the block: output gain, DC blocker, dry mix, gain match,
 // bypass crossfade and dither, plus the per-block gain-match measurement.
 //
@@ -13,8 +15,8 @@
 //  - prepareToPlay: dryDelay.prepare (n) and rawInputDelay.prepare (n) with n the
 //    largest latency any oversampling choice can have.
 //  - second pass: build one OutputMix per block over the processor's smoothers,
-//    DC state, dither source and delay pairs, then call processSample once per
-//    sample (raw host input read before the result is written over it).
+//    DC state, dither source and delay pairs, then processBlock over the block
+//    (processSample once per sample, then the meters' per-sample sums).
 //  - after the meters: measureGainMatch with the mix's raw power sum and the
 //    block's output power.
 
@@ -83,6 +85,17 @@ public:
     // all undelayed; out receives the final output.
     void processSample (const float (&wet)[2], const float (&dry)[2], const float (&raw)[2],
                         float (&out)[2]) noexcept;
+
+    // The second pass over numSamples samples: host channel 0 (and 1 when
+    // numChannels is 2) holds the raw input and receives the output, each raw
+    // sample read before the output is written over it; wet and gained hold the
+    // limited and the input-gained signal in channels 0 and 1. Each output pair
+    // goes to meters.addOutputSample with the input-gained pair and the largest
+    // band gain reduction at that sample; a mono buffer shows the meters two
+    // equal channels.
+    void processBlock (juce::AudioBuffer<float>& host, int numChannels, int numSamples,
+                       const juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& gained,
+                       const float* sampleGainReductionDb, MeterEngine& meters) noexcept;
 
     // Sum of raw x raw over both channels of the delayed raw input so far.
     double getRawPowerSum() const noexcept { return rawPowerSum; }

@@ -293,12 +293,12 @@ namespace
         // The processor rounds its decibel levels once from double precision, the model
         // takes the float library's; single levels differ in the last bit, which the
         // followers average: 1e-5 dB.
-        EXPECT_NEAR (p.fullBandFollower.envelopeDb, model.full.env, 1.0e-5f);
+        EXPECT_NEAR (p.bandStage.fullBandFollower.envelopeDb, model.full.env, 1.0e-5f);
         for (int b = 0; b < 4; ++b)
         {
-            EXPECT_NEAR (p.bandFollowers[b].envelopeDb, model.followers[b].env, 1.0e-5f) << "band " << b;
-            EXPECT_NEAR (p.bandFollowers[b].relativeEnvelopeDb, model.followers[b].rel, 1.0e-5f) << "band " << b;
-            EXPECT_NEAR (p.bandFollowers[b].gainReductionDb, model.followers[b].gr, 1.0e-4f) << "band " << b;
+            EXPECT_NEAR (p.bandStage.bandFollowers[b].envelopeDb, model.followers[b].env, 1.0e-5f) << "band " << b;
+            EXPECT_NEAR (p.bandStage.bandFollowers[b].relativeEnvelopeDb, model.followers[b].rel, 1.0e-5f) << "band " << b;
+            EXPECT_NEAR (p.bandStage.bandFollowers[b].gainReductionDb, model.followers[b].gr, 1.0e-4f) << "band " << b;
         }
 
         const int delay = 72;

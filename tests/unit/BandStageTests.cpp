@@ -69,8 +69,8 @@ TEST (BandStage, SteadyStateReductionFollowsTheBandMode)
         const auto out = run (*p, 48000, 512, sine (10000.0, rate, c.amplitude));
         const double reductionDb = -toDb (toneAmplitude (out[0], 10000.0, rate, 36000, 48000) / c.amplitude);
         EXPECT_NEAR (reductionDb, c.expectedDb - c.makeupDb, 0.35) << "mode " << c.mode << " thr " << c.thr;
-        EXPECT_NEAR (p->bandFollowers[3].gainReductionDb, c.expectedDb, 0.35) << "mode " << c.mode;
-        EXPECT_FLOAT_EQ (p->bandFollowers[0].gainReductionDb, 0.0f);
+        EXPECT_NEAR (p->bandStage.bandFollowers[3].gainReductionDb, c.expectedDb, 0.35) << "mode " << c.mode;
+        EXPECT_FLOAT_EQ (p->bandStage.bandFollowers[0].gainReductionDb, 0.0f);
     }
 }
 
@@ -87,12 +87,12 @@ TEST (BandStage, EqDinUsesTheRelativeEnvelopeWithItsOwnKnee)
         p->prepareToPlay (rate, 512);
         run (*p, 24000, 512, fourTones (0.2f));
 
-        const auto& f = p->bandFollowers[1];
+        const auto& f = p->bandStage.bandFollowers[1];
         const float expected = juce::jlimit (0.0f, 24.0f, softKneeGainReduction (f.relativeEnvelopeDb - (thr - 2.4f + 18.0f) * 0.5f,
                                                                                    6.0f, 12.0f));
         EXPECT_NEAR (f.gainReductionDb, expected, 1.0e-3f) << thr;
         EXPECT_GT (f.relativeEnvelopeDb, -20.0f) << thr;
-        EXPECT_FLOAT_EQ (p->bandFollowers[0].relativeEnvelopeDb, -120.0f);  // moves only in EQ DIN
+        EXPECT_FLOAT_EQ (p->bandStage.bandFollowers[0].relativeEnvelopeDb, -120.0f);  // moves only in EQ DIN
     }
 }
 
@@ -111,7 +111,7 @@ TEST (BandStage, ReductionIsClampedToTheRange)
     const auto levels = toneLevels (out[0]);
     EXPECT_NEAR (toDb (levels[1] / 0.25), -3.0, 0.2);
     EXPECT_NEAR (toDb (levels[0] / 0.25), 0.0, 0.2);   // range 0: no reduction
-    EXPECT_FLOAT_EQ (p->bandFollowers[1].gainReductionDb, 3.0f);
+    EXPECT_FLOAT_EQ (p->bandStage.bandFollowers[1].gainReductionDb, 3.0f);
 }
 
 TEST (BandStage, EqDinReactsToTheLevelRelativeToTheWholeSignal)
@@ -135,9 +135,9 @@ TEST (BandStage, EqDinReactsToTheLevelRelativeToTheWholeSignal)
         run (*p, 48000, 512, input);
 
         if (mode == 0)
-            EXPECT_GT (p->bandFollowers[3].gainReductionDb, 10.0f);
+            EXPECT_GT (p->bandStage.bandFollowers[3].gainReductionDb, 10.0f);
         else
-            EXPECT_LT (p->bandFollowers[3].gainReductionDb, 0.05f);
+            EXPECT_LT (p->bandStage.bandFollowers[3].gainReductionDb, 0.05f);
     }
 }
 
@@ -181,8 +181,8 @@ TEST (BandStage, MutedBandKeepsItsDetectorRunning)
     set (*p, "b2_range", 24.0f);
     p->prepareToPlay (rate, 512);
     run (*p, 24000, 512, fourTones (0.3f));
-    EXPECT_GT (p->bandFollowers[1].envelopeDb, -15.0f);
-    EXPECT_GT (p->bandFollowers[1].gainReductionDb, 10.0f);
+    EXPECT_GT (p->bandStage.bandFollowers[1].envelopeDb, -15.0f);
+    EXPECT_GT (p->bandStage.bandFollowers[1].gainReductionDb, 10.0f);
 }
 
 TEST (BandStage, DeltaIsSilentWithoutReductionAndCarriesWhatTheBandsRemove)
@@ -335,16 +335,16 @@ TEST (BandStage, SidechainDrivesOnlyTheBandsThatSelectIt)
         if (c.expectReduction)
         {
             // About 10 dB: the band-2 share of the sidechain sits near -6 dB.
-            EXPECT_NEAR (p.bandFollowers[1].gainReductionDb, 0.5f * (float) (toDb (0.5) + 26.0), 0.6f);
+            EXPECT_NEAR (p.bandStage.bandFollowers[1].gainReductionDb, 0.5f * (float) (toDb (0.5) + 26.0), 0.6f);
             EXPECT_NEAR (toDb (toneAmplitude (out[0], 330.0, rate, 12000, 24000) / 0.01),
                          -0.5 * (toDb (0.5) + 26.0), 1.0);
         }
         else
         {
-            EXPECT_FLOAT_EQ (p.bandFollowers[1].gainReductionDb, 0.0f);
+            EXPECT_FLOAT_EQ (p.bandStage.bandFollowers[1].gainReductionDb, 0.0f);
         }
-        EXPECT_FLOAT_EQ (p.bandFollowers[0].gainReductionDb, 0.0f);  // band 1 follows the quiet main signal
-        EXPECT_LT (p.fullBandFollower.envelopeDb, -30.0f);
+        EXPECT_FLOAT_EQ (p.bandStage.bandFollowers[0].gainReductionDb, 0.0f);  // band 1 follows the quiet main signal
+        EXPECT_LT (p.bandStage.fullBandFollower.envelopeDb, -30.0f);
     }
 }
 
@@ -355,11 +355,11 @@ TEST (BandStage, AttackAndReleaseTimesReachTheFollowersEachBlock)
     set (*p, "b3_rel", 5.0f);
     p->prepareToPlay (rate, 512);
     run (*p, 512, 512, [] (int, int) { return 0.0f; });
-    EXPECT_FLOAT_EQ (p->bandFollowers[2].attackCoef, std::exp (-1.0f / 4.8f));
-    EXPECT_FLOAT_EQ (p->bandFollowers[2].releaseCoef, std::exp (-1.0f / 240.0f));
-    EXPECT_FLOAT_EQ (p->fullBandFollower.attackCoef, std::exp (-1.0f / 240.0f));
+    EXPECT_FLOAT_EQ (p->bandStage.bandFollowers[2].attackCoef, std::exp (-1.0f / 4.8f));
+    EXPECT_FLOAT_EQ (p->bandStage.bandFollowers[2].releaseCoef, std::exp (-1.0f / 240.0f));
+    EXPECT_FLOAT_EQ (p->bandStage.fullBandFollower.attackCoef, std::exp (-1.0f / 240.0f));
 
     set (*p, "b3_rel", 10.0f);
     run (*p, 512, 512, [] (int, int) { return 0.0f; });
-    EXPECT_FLOAT_EQ (p->bandFollowers[2].releaseCoef, std::exp (-1.0f / 480.0f));
+    EXPECT_FLOAT_EQ (p->bandStage.bandFollowers[2].releaseCoef, std::exp (-1.0f / 480.0f));
 }

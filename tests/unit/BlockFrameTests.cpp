@@ -81,7 +81,7 @@ TEST (BlockFrame, EmptyBlocksAreLeftAlone)
     p.processBlock (none, midi);
     juce::AudioBuffer<float> noChannels (0, 64);
     p.processBlock (noChannels, midi);
-    EXPECT_EQ (p.bandFollowers[0].envelopeDb, -120.0f);
+    EXPECT_EQ (p.bandStage.bandFollowers[0].envelopeDb, -120.0f);
 }
 
 TEST (BlockFrame, MonoBusIsProcessedAsTwoEqualChannelsAndOnlyChannelZeroIsWritten)
@@ -143,7 +143,7 @@ TEST (BlockFrame, PreparingAgainAtAnotherRateMatchesAFreshProcessor)
 
     EXPECT_EQ (runSizes (moved, { 512, 512, 512, 512 }), runSizes (fresh, { 512, 512, 512, 512 }));
     const double attackMs = moved.parameters.getRawParameterValue ("b1_atk")->load();   // factory preset 0: 12 ms
-    EXPECT_FLOAT_EQ (moved.bandFollowers[0].attackCoef, std::exp (-1.0f / (float) (attackMs * 96.0)));
+    EXPECT_FLOAT_EQ (moved.bandStage.bandFollowers[0].attackCoef, std::exp (-1.0f / (float) (attackMs * 96.0)));
 }
 
 TEST (BlockFrame, OversamplingChangeBetweenBlocksUpdatesTheLatency)

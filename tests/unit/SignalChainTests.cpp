@@ -289,7 +289,7 @@ TEST (SignalChain, MetersArePublishedOncePerSlice)
     set (p, "b1_rel", 5.0f);
     run (p, 4608, 512, [] (int, int) { return 0.0f; });
     const float drained = p.meters.bandGainReductionDb[0].load();
-    ASSERT_FLOAT_EQ (p.bandFollowers[0].gainReductionDb, 0.0f);
+    ASSERT_FLOAT_EQ (p.bandStage.bandFollowers[0].gainReductionDb, 0.0f);
     ASSERT_GT (drained, 1.0f);
 
     // One 2048-sample host block is four slices of 512: four decays.
