@@ -7,18 +7,18 @@
 
 void BandStage::prepare (double sampleRate, int maxBlockSize, const float (&bandGainDb)[4])
 {
+    sampleGainReductionDb.assign ((size_t) maxBlockSize, 0.0f);
+    splitPerSample.assign ((size_t) maxBlockSize, Split {});
+    lanesPerSample.assign ((size_t) maxBlockSize, Lanes {});
+    fullPeak.assign ((size_t) maxBlockSize, 0.0f);
+    passed.assign ((size_t) maxBlockSize, 0.0f);
+
     crossover.prepare (sampleRate);
     sidechainCrossover.prepare (sampleRate);
 
     for (auto& follower : bandFollowers)
         follower.prepare (sampleRate);
     fullBandFollower.prepare (sampleRate);
-
-    splitPerSample.assign ((size_t) maxBlockSize, Split {});
-    lanesPerSample.assign ((size_t) maxBlockSize, Lanes {});
-    fullPeak.assign ((size_t) maxBlockSize, 0.0f);
-    passed.assign ((size_t) maxBlockSize, 0.0f);
-    sampleGainReductionDb.assign ((size_t) maxBlockSize, 0.0f);
 
     for (int b = 0; b < 4; ++b)
     {
