@@ -332,11 +332,8 @@ void ZorvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int numCh
 
     MeterEngine::BlockReadings readings;
     readings.numSamples = numSamples;
-    for (int b = 0; b < zv::numBands; ++b)
-    {
-        readings.bandLargestGainReductionDb[(size_t) b] = bands.largestGainReductionDb[b];
-        readings.bandLargestEnvelopeDb[(size_t) b] = bands.largestEnvelopeDb[b];
-    }
+    readings.bandLargestGainReductionDb = bands.largestGainReductionDb;
+    readings.bandLargestEnvelopeDb = bands.largestEnvelopeDb;
     readings.lowestLimiterGain = limiter.lowestGain;
     readings.largestLimiterOutput = limiter.largestOutput;
     readings.outputGainDb = raw.out->load();

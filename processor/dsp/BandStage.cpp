@@ -168,8 +168,8 @@ BandStage::Result BandStage::process (const float* inL, const float* inR, const 
 
     BandLanes lanes;
     lanes.begin (bandFollowers, s.bands, thresholdDb);
-    __m128 grMax = _mm_loadu_ps (measured.largestGainReductionDb);
-    __m128 envMax = _mm_loadu_ps (measured.largestEnvelopeDb);
+    __m128 grMax = _mm_loadu_ps (measured.largestGainReductionDb.data());
+    __m128 envMax = _mm_loadu_ps (measured.largestEnvelopeDb.data());
     __m128 gr = _mm_setzero_ps();
 
     for (int k = 0; k < numSamples; ++k)
@@ -193,8 +193,8 @@ BandStage::Result BandStage::process (const float* inL, const float* inR, const 
 
     if (numSamples > 0)
         lanes.end (bandFollowers, gr);
-    _mm_storeu_ps (measured.largestGainReductionDb, grMax);
-    _mm_storeu_ps (measured.largestEnvelopeDb, envMax);
+    _mm_storeu_ps (measured.largestGainReductionDb.data(), grMax);
+    _mm_storeu_ps (measured.largestEnvelopeDb.data(), envMax);
 
     // 4. Linear weights 10^exponent, 0 for silent bands; 5. band sum or delta and
     //    the stereo decode.

@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <vector>
 
 class MeterEngine;
@@ -39,8 +40,8 @@ public:
     // Per-block maxima for the band meters.
     struct Result
     {
-        float largestGainReductionDb[4] {};
-        float largestEnvelopeDb[4] { -120.0f, -120.0f, -120.0f, -120.0f };
+        std::array<float, 4> largestGainReductionDb {};
+        std::array<float, 4> largestEnvelopeDb { -120.0f, -120.0f, -120.0f, -120.0f };
     };
 
     // Threshold offset of every band for the drive amount in percent: +0.24 dB
