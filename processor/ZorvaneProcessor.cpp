@@ -75,6 +75,7 @@ void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     currentSampleRate = sampleRate;
     maxBlockSize = juce::jmax (16, samplesPerBlock);
+    bandStage.prepare (sampleRate);
 
     oversampling2x = createOutputOversampler (1);
     oversampling4x = createOutputOversampler (2);
@@ -96,14 +97,15 @@ void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     wetBuffer.setSize (2, maxBlockSize);
     inputBuffer.setSize (2, maxBlockSize);
 
-    // Crossovers, followers, work buffers and the band gain ramps at the band gains.
-    // Allocated after the wet and input buffers: with the heap laid out otherwise
-    // the 2X output stage ran measurably slower in the benchmark.
+    // The band stage's work buffers and its gain ramps at the band gains. The
+    // allocations keep this order (crossovers first, work buffers after the wet and
+    // input buffers): with the heap laid out otherwise the oversampled cases ran
+    // measurably slower in the benchmark.
     {
         float bandGainDb[zv::numBands];
         for (int b = 0; b < zv::numBands; ++b)
             bandGainDb[b] = raw.band[b][wGain]->load();
-        bandStage.prepare (sampleRate, maxBlockSize, bandGainDb);
+        bandStage.prepareBlocks (sampleRate, maxBlockSize, bandGainDb);
     }
 
     const auto startSmoother = [sampleRate] (juce::SmoothedValue<float>& smoother, float value)

@@ -5,20 +5,23 @@
 
 #include <cmath>
 
-void BandStage::prepare (double sampleRate, int maxBlockSize, const float (&bandGainDb)[4])
+void BandStage::prepare (double sampleRate)
 {
-    sampleGainReductionDb.assign ((size_t) maxBlockSize, 0.0f);
-    splitPerSample.assign ((size_t) maxBlockSize, Split {});
-    lanesPerSample.assign ((size_t) maxBlockSize, Lanes {});
-    fullPeak.assign ((size_t) maxBlockSize, 0.0f);
-    passed.assign ((size_t) maxBlockSize, 0.0f);
-
     crossover.prepare (sampleRate);
     sidechainCrossover.prepare (sampleRate);
 
     for (auto& follower : bandFollowers)
         follower.prepare (sampleRate);
     fullBandFollower.prepare (sampleRate);
+}
+
+void BandStage::prepareBlocks (double sampleRate, int maxBlockSize, const float (&bandGainDb)[4])
+{
+    sampleGainReductionDb.assign ((size_t) maxBlockSize, 0.0f);
+    splitPerSample.assign ((size_t) maxBlockSize, Split {});
+    lanesPerSample.assign ((size_t) maxBlockSize, Lanes {});
+    fullPeak.assign ((size_t) maxBlockSize, 0.0f);
+    passed.assign ((size_t) maxBlockSize, 0.0f);
 
     for (int b = 0; b < 4; ++b)
     {

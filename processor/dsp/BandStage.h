@@ -17,7 +17,9 @@ class MeterEngine;
 // per-sample work of its passes.
 //
 // How the block frame uses it:
-//  - prepareToPlay: prepare (sampleRate, maxBlockSize, the band "gain" values).
+//  - prepareToPlay: prepare (sampleRate) first, with the crossovers' and followers'
+//    place among the chain's steps; prepareBlocks (sampleRate, maxBlockSize, the
+//    band "gain" values) after the frame's own block buffers.
 //  - once per block, after reading the parameters: beginBlock (settings).
 //  - first pass: process (...) over the block; the wet signal goes on to the
 //    output stage, the input-gained signal and getSampleGainReductionDb() to the
@@ -48,9 +50,13 @@ public:
     // per percent below 50.
     static float driveThresholdOffsetDb (float drivePercent) noexcept { return (50.0f - drivePercent) * 0.24f; }
 
-    // Crossovers and followers for the rate, work buffers for the block size, and
-    // the band gain ramps (30 ms) started at the given gains in dB.
-    void prepare (double sampleRate, int maxBlockSize, const float (&bandGainDb)[4]);
+    // Crossovers and followers for the rate: their state cleared, the followers'
+    // times to be recomputed by the next block.
+    void prepare (double sampleRate);
+
+    // Work buffers for the block size, and the band gain ramps (30 ms) started at
+    // the given gains in dB.
+    void prepareBlocks (double sampleRate, int maxBlockSize, const float (&bandGainDb)[4]);
 
     // Retunes the crossovers, sets the followers' times and the band gain targets.
     void beginBlock (const Settings& settings) noexcept;
