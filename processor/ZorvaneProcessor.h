@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
 // The audio processor: owns the parameter state, the UI tree and the whole
 // signal chain. Everything except processBlock runs on the message thread.
