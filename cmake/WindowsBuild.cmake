@@ -22,3 +22,8 @@ target_link_libraries(zorvane_windows_image_libs INTERFACE
 
 target_link_libraries(zorvane_juce PUBLIC zorvane_windows_image_libs)
 target_link_libraries(ZORVANE PRIVATE zorvane_windows_image_libs)
+
+if(ZORVANE_TESTS)
+    enable_testing()
+    add_subdirectory(tests/windows)
+endif()

@@ -14,7 +14,7 @@ packages=(
     cmake ninja-build ccache dpkg-dev xz-utils juce-modules-source
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev libz-mingw-w64-dev
-    wine wine64 xvfb xauth x11-utils
+    googletest wine wine64 xvfb xauth x11-utils imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
