@@ -27,7 +27,7 @@ for f in "$linux" "$windows"; do
 done
 wine="${ZORVANE_WINE:-/usr/lib/wine/wine64}"
 core=$(( $(nproc) - 1 ))
-args=(--quick --os 1 --no-peer --repeats 3 --seconds "$seconds")
+args=(--quick --os 1 --no-peer --repeats 4 --seconds "$seconds")
 
 tmp=$(mktemp -d)
 export WINEPREFIX="$tmp/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
@@ -36,7 +36,7 @@ trap cleanup EXIT
 mkdir -p "$tmp/home"
 
 for round in $(seq 1 "$rounds"); do
-    taskset -c "$core" "$linux" "${args[@]}" > "$tmp/linux-$round.txt" \
+    bash tests/host/private-display.sh taskset -c "$core" "$linux" "${args[@]}" > "$tmp/linux-$round.txt" 2>&1 \
         || { cat "$tmp/linux-$round.txt"; echo "compare-windows.sh: the Linux benchmark failed"; exit 1; }
     HOME="$tmp/home" bash tests/host/private-display.sh taskset -c "$core" "$wine" "$windows" "${args[@]}" \
         > "$tmp/windows-$round.txt" 2>&1 \
@@ -61,7 +61,7 @@ for f in "$tmp"/linux-*.txt "$tmp"/windows-*.txt; do
     esac
 done
 
-echo "cost of one core (%), 2X, noise, preset 0, 512-sample blocks; median of $rounds rounds of 3 repeats of ${seconds} s:"
+echo "cost of one core (%), 2X, noise, preset 0, 512-sample blocks; median of $rounds rounds of 4 repeats of ${seconds} s:"
 printf '%-8s %-6s %10s %10s %8s\n' subject rate linux windows ratio
 for subject in process vst3; do
     for rate in 48000 96000; do
@@ -77,5 +77,9 @@ for subject in process vst3; do
         fi
     done
 done
+echo "(Linux: CPU time of the process; Windows: MinGW's clock() under Wine, which counts elapsed time,"
+echo " so the Windows figures include any preemption of the core. Windows allocations are counted in"
+echo " the benchmark program, which holds the in-process processor; the hosted plug-in carries its"
+echo " own C++ runtime, whose allocations that counter does not see.)"
 [ "$status" -eq 0 ] && echo "allocations inside processBlock: 0 on both; Windows within 1.5 times Linux at 2X"
 exit $status
