@@ -31,7 +31,7 @@ args=(--quick --os 1 --no-peer --repeats 4 --seconds "$seconds")
 
 tmp=$(mktemp -d)
 export WINEPREFIX="$tmp/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
-cleanup() { "$(dirname "$wine")/wineserver" -k 2>/dev/null || true; rm -rf "$tmp"; }
+cleanup() { "$(dirname "$wine")/wineserver" -k 2>/dev/null || true; "$(dirname "$wine")/wineserver" -w 2>/dev/null || true; rm -rf "$tmp"; }
 trap cleanup EXIT
 mkdir -p "$tmp/home"
 
@@ -41,6 +41,9 @@ for round in $(seq 1 "$rounds"); do
     HOME="$tmp/home" bash tests/host/private-display.sh taskset -c "$core" "$wine" "$windows" "${args[@]}" \
         > "$tmp/windows-$round.txt" 2>&1 \
         || { cat "$tmp/windows-$round.txt"; echo "compare-windows.sh: the Windows benchmark failed under Wine"; exit 1; }
+    # Each round's display is gone afterwards: so is the Wine server that used it.
+    "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+    "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
 done
 
 # Median over the rounds of each run's median "core" percentage for a row.

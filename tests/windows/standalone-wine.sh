@@ -9,27 +9,21 @@ set -u
 program="$1"
 closer="$2"
 here=$(cd "$(dirname "$0")" && pwd)
-wine="${ZORVANE_WINE:-/usr/lib/wine/wine64}"
-[ -x "$wine" ] || { echo "Wine loader $wine not found (install wine64)"; exit 1; }
 
-if [ -z "${ZORVANE_STANDALONE_ON_DISPLAY:-}" ]; then
-    ZORVANE_STANDALONE_ON_DISPLAY=1 exec bash "$here/../host/private-display.sh" bash "$0" "$@"
+if [ -z "${ZORVANE_WINE_ON_DISPLAY:-}" ]; then
+    ZORVANE_WINE_ON_DISPLAY=1 exec bash "$here/../host/private-display.sh" bash "$0" "$@"
 fi
 
-tmp=$(mktemp -d)
-export HOME="$tmp/home" WINEPREFIX="$tmp/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
-mkdir -p "$HOME"
+. "$here/wine-prefix.sh"
 cleanup() {
     [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
-    "$(dirname "$wine")/wineserver" -k 2>/dev/null
-    rm -rf "$tmp"
+    stop_wine
 }
 trap cleanup EXIT
 fail() { echo "$1"; cat "$tmp/out.log" 2>/dev/null; exit 1; }
 
-# The prefix made first, so the program's own start is what is timed below.
-"$wine" cmd /c exit > /dev/null 2>&1
+# The prefix made first, so that the program's own start is what is waited for below.
+make_prefix || exit 1
 
 "$wine" "$program" > "$tmp/out.log" 2>&1 &
 pid=$!

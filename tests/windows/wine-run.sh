@@ -7,21 +7,16 @@
 # program that never reached its end cannot pass.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-wine="${ZORVANE_WINE:-/usr/lib/wine/wine64}"
-[ -x "$wine" ] || { echo "Wine loader $wine not found (install wine64)"; exit 1; }
 
-tmp=$(mktemp -d)
-export HOME="$tmp/home" WINEPREFIX="$tmp/prefix" WINEARCH=win64 WINEDEBUG=-all
-# No debugger (a crash must fail), no Mono or Gecko installers on the first start.
-export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
-mkdir -p "$HOME"
-cleanup() {
-    "$(dirname "$wine")/wineserver" -k 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+if [ -z "${ZORVANE_WINE_ON_DISPLAY:-}" ]; then
+    ZORVANE_WINE_ON_DISPLAY=1 exec bash "$here/../host/private-display.sh" bash "$0" "$@"
+fi
 
-bash "$here/../host/private-display.sh" "$wine" "$@" > "$tmp/out.log" 2>&1
+. "$here/wine-prefix.sh"
+trap stop_wine EXIT
+make_prefix || exit 1
+
+"$wine" "$@" > "$tmp/out.log" 2>&1
 status=$?
 cat "$tmp/out.log"
 
