@@ -25,6 +25,19 @@ namespace
 
     constexpr int preparedBlockSize = 1024;
 
+    // Sets every hosted parameter to the value an in-process processor holds.
+    void copyParameters (ZorvaneProcessor& source, juce::AudioPluginInstance& plugin)
+    {
+        for (auto* p : source.getParameters())
+        {
+            auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p);
+            auto* hosted = withId != nullptr ? hosttest::findParameter (plugin, withId->paramID) : nullptr;
+            EXPECT_NE (hosted, nullptr) << p->getName (100);
+            if (hosted != nullptr)
+                hosted->setValueNotifyingHost (p->getValue());
+        }
+    }
+
     // The hosted plug-in with every parameter at the value the in-process
     // processor holds after the case's set-up, as the stored render made it.
     std::unique_ptr<juce::AudioPluginInstance> hostedFor (const zvrender::RenderCase& c)
@@ -42,14 +55,7 @@ namespace
             return plugin;
 
         EXPECT_TRUE (plugin->setBusesLayout (zvtest::makeLayout (2, c.sidechain ? 2 : 0)));
-        for (auto* p : source.getParameters())
-        {
-            auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p);
-            auto* hosted = withId != nullptr ? hosttest::findParameter (*plugin, withId->paramID) : nullptr;
-            EXPECT_NE (hosted, nullptr) << p->getName (100);
-            if (hosted != nullptr)
-                hosted->setValueNotifyingHost (p->getValue());
-        }
+        copyParameters (source, *plugin);
         plugin->prepareToPlay (c.rate, preparedBlockSize);
         hosttest::deliverHostMessages (10);
         return plugin;
@@ -155,32 +161,54 @@ TEST (WindowsRender, BypassGivesTheInputBackBitForBitAfterTheLatency)
 
 TEST (WindowsRender, ReportedLatencyIsTheMeasuredDelayOfAnImpulse)
 {
+    // Bypassed, the chain is a pure delay: a small impulse comes out exactly as
+    // late as the host is told. Processing with every stage neutral (unity
+    // ratios and gains, no saturation character, crossovers at their defaults),
+    // the band split's own filters (not linear-phase) put the peak of their
+    // summed impulse response one sample after that, never before it.
     for (int os = 0; os < 3; ++os)
-    {
-        SCOPED_TRACE (os);
-        auto plugin = hosttest::load (48000.0, 512);
-        ASSERT_NE (plugin, nullptr);
-        // Bypassed, the chain is a pure delay of what the host is told.
-        for (auto [id, value] : { std::pair<const char*, float> { "os", (float) os * 0.5f }, { "bypass", 1.0f } })
-            hosttest::findParameter (*plugin, id)->setValueNotifyingHost (value);
-        plugin->prepareToPlay (48000.0, 512);
-
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        int arrival = -1;
-        for (int block = 0; block < 8 && arrival < 0; ++block)
+        for (bool bypassed : { true, false })
         {
-            buffer.clear();
-            if (block == 2)
-                buffer.setSample (0, 100, 1.0f), buffer.setSample (1, 100, 1.0f);
-            plugin->processBlock (buffer, midi);
-            for (int k = 0; k < 512 && arrival < 0; ++k)
-                if (buffer.getSample (0, k) != 0.0f)
-                    arrival = block * 512 + k - (2 * 512 + 100);
+            SCOPED_TRACE (juce::String (1 << os) + "X" + (bypassed ? ", bypassed" : ", processing"));
+            ZorvaneProcessor source;
+            for (int band = 0; band < 4; ++band)
+                for (auto [word, value] : { std::pair<const char*, float> { "ratio", 1.0f }, { "range", 0.0f },
+                                            { "gain", 0.0f }, { "mode", 0.0f }, { "sc", 0.0f } })
+                    zvtest::setPlain (source.parameters, bandParamID (band, word), value);
+            const std::pair<const char*, float> globals[] = {
+                { "in", 0.0f }, { "out", 0.0f }, { "mix", 100.0f }, { "character", 0.0f }, { "tp", 0.0f },
+                { "dither", 0.0f }, { "os", (float) os }, { "bypass", bypassed ? 1.0f : 0.0f },
+            };
+            for (auto& [id, value] : globals)
+                zvtest::setPlain (source.parameters, id, value);
+
+            auto plugin = hosttest::load (48000.0, 512);
+            ASSERT_NE (plugin, nullptr);
+            copyParameters (source, *plugin);
+            plugin->prepareToPlay (48000.0, 512);
+
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            const int impulseAt = 2 * 512 + 100;
+            int peakAt = -1;
+            float peak = 0.0f;
+            for (int block = 0; block < 8; ++block)
+            {
+                buffer.clear();
+                if (block == 2)
+                    buffer.setSample (0, 100, 0.05f), buffer.setSample (1, 100, 0.05f);
+                plugin->processBlock (buffer, midi);
+                for (int k = 0; k < 512; ++k)
+                    if (std::abs (buffer.getSample (0, k)) > peak)
+                    {
+                        peak = std::abs (buffer.getSample (0, k));
+                        peakAt = block * 512 + k;
+                    }
+            }
+            hosttest::deliverHostMessages (10);
+            EXPECT_GT (peak, 0.02f);
+            EXPECT_EQ (peakAt - impulseAt, plugin->getLatencySamples() + (bypassed ? 0 : 1));
+            EXPECT_GT (plugin->getLatencySamples(), 0);
+            plugin->releaseResources();
         }
-        hosttest::deliverHostMessages (10);
-        EXPECT_EQ (arrival, plugin->getLatencySamples());
-        EXPECT_GT (arrival, 0);
-        plugin->releaseResources();
-    }
 }
