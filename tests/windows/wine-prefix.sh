@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Wine test scripts: a fresh Wine prefix and HOME inside a new
 # temporary folder ($tmp), made ready before the program under test starts.
 wine="${ZORVANE_WINE:-/usr/lib/wine/wine64}"
@@ -20,8 +21,8 @@ stop_wine() {
 
 # The prefix's first start (a few seconds), tried again should it fail.
 make_prefix() {
-    local attempt
-    for attempt in 1 2 3; do
+    local _
+    for _ in 1 2 3; do
         "$wine" cmd /c exit > "$tmp/prefix.log" 2>&1 && return 0
         "$wineserver" -k 2>/dev/null
         "$wineserver" -w 2>/dev/null
