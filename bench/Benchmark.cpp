@@ -7,7 +7,7 @@
 #include "common/AllocationCounter.h"
 #include "common/AllocationCounterImpl.h"
 
-#if __has_include("PresetManager.h")
+#if __has_include("processor/state/PresetManager.h")
  #include "processor/state/PresetManager.h"
  #define ZORVANE_BENCH_HAS_PRESETS 1
 #else
