@@ -7,7 +7,7 @@
 #include "common/AllocationCounter.h"
 #include "common/AllocationCounterImpl.h"
 
-#if __has_include("PresetManager.h")
+#if __has_include("processor/state/PresetManager.h")
  #include "processor/state/PresetManager.h"
  #define ZORVANE_BENCH_HAS_PRESETS 1
 #else
@@ -446,6 +446,20 @@ int main (int argc, char** argv)
     }
     if (quick && repeats == 3)
         repeats = 5;
+
+    // The allocation counts below mean something only if the counter sees
+    // allocations: one vector's worth must show.
+    {
+        zvtest::startCountingAllocations();
+        static std::vector<float>* volatile probe = nullptr;
+        probe = new std::vector<float> ((size_t) (argc + 1000));
+        delete probe;
+        if (zvtest::stopCountingAllocations() < 2)
+        {
+            std::printf ("the allocation counter does not see allocations\n");
+            return 1;
+        }
+    }
 
     Hosts hosts;
     hosts.formats.addDefaultFormats();

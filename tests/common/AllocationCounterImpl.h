@@ -4,6 +4,8 @@
 
 #include "AllocationCounter.h"
 
+#if ! defined (_WIN32)   // Windows: tests/windows/AllocationCounterWindows.cpp
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -138,4 +140,5 @@ extern "C"
         __libc_free (p);
     }
 }
+#endif
 #endif

@@ -11,6 +11,7 @@
 
 #include "AudioTestHelpers.h"
 #include "processor/state/FactoryPresets.h"
+#include "common/RenderCases.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,7 @@ using namespace audiotest;
 
 namespace
 {
-    constexpr int numSamples = 6144;
-    constexpr int keepEvery = 16;  // stored output: every sixteenth sample of each channel
-    constexpr int numKept = numSamples / keepEvery;
-    constexpr int numMeterValues = 17;
-
-    struct RenderCase
-    {
-        int preset = 0;
-        int os = 0;
-        double rate = 44100.0;
-        bool sidechain = false;
-        int variant = 0;  // 0: the preset as it is; others: see applyVariant
-    };
-
-    constexpr int numVariants = 8;
+    using namespace zvrender;
 
     void applyVariant (ZorvaneProcessor& p, int variant)
     {
@@ -50,38 +37,16 @@ namespace
             case 5: set (p, bandParamID (1, "solo"), 1.0f); set (p, bandParamID (2, "solo"), 1.0f);
                     set (p, bandParamID (2, "mute"), 1.0f); break;
             case 6: set (p, "tp", 0.0f); set (p, "mix", 60.0f); set (p, "zorvane", 90.0f); break;
-            case 7: break;  // mono main bus
+            case monoVariant: break;  // mono main bus
             default: break;
         }
-    }
-
-    // Noise and tones under a slow swell that takes the peaks from about -30 dBFS
-    // to above full scale, so every gain computer and the limiter get to work.
-    juce::AudioBuffer<float> makeInput (double rate)
-    {
-        juce::AudioBuffer<float> b (4, numSamples);
-        juce::Random random (0x2e7d);
-        const double twoPi = juce::MathConstants<double>::twoPi;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double t = i / rate;
-            const double swell = 0.03 + 1.3 * std::pow (std::sin (juce::MathConstants<double>::pi * i / numSamples), 2.0);
-            const double n0 = 2.0 * random.nextDouble() - 1.0, n1 = 2.0 * random.nextDouble() - 1.0;
-            const double tone = 0.5 * std::sin (twoPi * 80.0 * t) + 0.3 * std::sin (twoPi * 1800.0 * t);
-            b.setSample (0, i, (float) (swell * (0.4 * n0 + tone)));
-            b.setSample (1, i, (float) (swell * (0.3 * n1 + 0.8 * tone + 0.1 * n0)));
-            const double burst = (i / 700) % 2 == 0 ? 0.9 : 0.02;
-            b.setSample (2, i, (float) (burst * (std::sin (twoPi * 300.0 * t) + 0.3 * n1)));
-            b.setSample (3, i, (float) (burst * (std::sin (twoPi * 6000.0 * t) + 0.3 * n0)));
-        }
-        return b;
     }
 
     // Output samples (channel 0 then 1, every keepEvery-th) followed by the meters.
     std::vector<float> render (const RenderCase& c)
     {
         ZorvaneProcessor p;
-        const bool mono = c.variant == 7;
+        const bool mono = c.variant == monoVariant;
         auto layout = p.getBusesLayout();
         layout.inputBuses.getReference (0) = mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         layout.outputBuses.getReference (0) = layout.inputBuses.getReference (0);
@@ -94,32 +59,7 @@ namespace
         applyVariant (p, c.variant);
         p.prepareToPlay (c.rate, 512);
 
-        const auto input = makeInput (c.rate);
-        const int mainChannels = mono ? 1 : 2;
-        const int channels = mainChannels + (c.sidechain ? 2 : 0);
-        std::vector<float> out[2] = { std::vector<float> (numSamples), std::vector<float> (numSamples) };
-
-        // Host blocks of changing size, one of them longer than the prepared size.
-        const int blockSizes[] = { 512, 256, 100, 64, 700, 37, 512, 1 };
-        juce::AudioBuffer<float> buffer (channels, 1024);
-        juce::MidiBuffer midi;
-        for (int start = 0, which = 0; start < numSamples; ++which)
-        {
-            const int n = juce::jmin (blockSizes[which % 8], numSamples - start);
-            buffer.setSize (channels, n, false, false, true);
-            for (int ch = 0; ch < channels; ++ch)
-                buffer.copyFrom (ch, 0, input, ch < mainChannels ? ch : 2 + ch - mainChannels, start, n);
-            p.processBlock (buffer, midi);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int k = 0; k < n; ++k)
-                    out[ch][(size_t) (start + k)] = buffer.getSample (juce::jmin (ch, mainChannels - 1), k);
-            start += n;
-        }
-
-        std::vector<float> kept;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < numKept; ++i)
-                kept.push_back (out[ch][(size_t) (i * keepEvery + keepEvery - 1)]);
+        auto kept = renderKept (p, makeInput (c.rate), mono ? 1 : 2, c.sidechain);
 
         const auto& m = p.meters;
         for (int b = 0; b < 4; ++b)
@@ -133,28 +73,7 @@ namespace
         return kept;
     }
 
-    std::vector<RenderCase> allCases()
-    {
-        std::vector<RenderCase> cases;
-        const int numPresets = (int) buildFactoryPresets().size();
-        for (int preset = 0; preset < numPresets; ++preset)
-            for (int os = 0; os < 3; ++os)
-                for (double rate : { 44100.0, 96000.0 })
-                    for (bool sc : { false, true })
-                        cases.push_back ({ preset, os, rate, sc, 0 });
-
-        for (int variant = 1; variant < numVariants; ++variant)
-            for (int os = 0; os < 3; ++os)
-                cases.push_back ({ variant % 2 == 0 ? 12 : 3, os, 96000.0, variant % 3 == 0, variant });
-        return cases;
-    }
-
-    std::string describe (const RenderCase& c)
-    {
-        return "preset " + std::to_string (c.preset) + ", " + std::to_string (1 << c.os) + "X, "
-               + std::to_string ((int) c.rate) + " Hz, sidechain " + (c.sidechain ? "on" : "off")
-               + ", variant " + std::to_string (c.variant);
-    }
+    std::vector<RenderCase> allCases() { return zvrender::allCases ((int) buildFactoryPresets().size()); }
 
     const juce::File referenceFile { juce::String (ZORVANE_TEST_DATA_DIR) + "/render-reference.bin" };
 }
@@ -162,7 +81,7 @@ namespace
 TEST (RenderReference, EveryPresetAndModeMatchesTheStoredRenders)
 {
     const auto cases = allCases();
-    const size_t perCase = 2 * numKept + numMeterValues;
+    const size_t perCase = valuesPerCase;
 
     if (std::getenv ("ZORVANE_WRITE_RENDER_REFERENCE") != nullptr)
     {
