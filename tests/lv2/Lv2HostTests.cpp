@@ -340,3 +340,78 @@ TEST (Lv2Host, TheHostSeesTheValuesThePluginStartsWithNotTheDeclaredDefaults)
     EXPECT_GT (differingFromDefault, 10);
     hosted->releaseResources();
 }
+
+TEST (Lv2Host, TheSidechainPortsKeyTheBandsWhenConnectedAndReadSilenceWhenNot)
+{
+    // Band 1 listens to the sidechain with a low threshold: a loud key pulls its
+    // level down, a silent (or unconnected) one leaves it alone.
+    const auto input = lv2test::testSignal (48000);
+    juce::AudioBuffer<float> key (2, input.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < key.getNumSamples(); ++i)
+            key.setSample (c, i, 0.9f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 60.0 * i / 48000.0));
+
+    const auto renderWith = [&] (bool connectSidechain, bool loudKey)
+    {
+        auto hosted = lv2test::loadLv2();
+        EXPECT_TRUE (hosted);
+        if (! hosted)
+            return juce::AudioBuffer<float>();
+
+        auto layout = hosted->getBusesLayout();
+        layout.inputBuses.getReference (1) = connectSidechain ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+        EXPECT_TRUE (hosted->setBusesLayout (layout));
+        EXPECT_EQ (hosted->getTotalNumInputChannels(), connectSidechain ? 4 : 2);
+
+        lv2test::setPlain (*hosted, "LOW Sidechain", 1.0f, 0.0f, 1.0f);
+        lv2test::setPlain (*hosted, "LOW Umbral", -50.0f, -60.0f, 0.0f);
+        lv2test::setPlain (*hosted, "LOW Ratio", 20.0f, 1.0f, 20.0f);
+        hosted->prepareToPlay (48000.0, 512);
+        lv2test::processSilence (*hosted, 100);
+
+        juce::AudioBuffer<float> output (2, input.getNumSamples());
+        juce::AudioBuffer<float> block (hosted->getTotalNumInputChannels(), 512);
+        juce::MidiBuffer midi;
+        for (int start = 0; start + 512 <= input.getNumSamples(); start += 512)
+        {
+            block.clear();
+            for (int c = 0; c < 2; ++c)
+            {
+                block.copyFrom (c, 0, input, c, start, 512);
+                if (connectSidechain && loudKey)
+                    block.copyFrom (2 + c, 0, key, c, start, 512);
+            }
+            hosted->processBlock (block, midi);
+            for (int c = 0; c < 2; ++c)
+                output.copyFrom (c, start, block, c, 0, 512);
+        }
+        hosted->releaseResources();
+        return output;
+    };
+
+    const auto energy = [] (const juce::AudioBuffer<float>& b)
+    {
+        double sum = 0.0;
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            for (int i = 24000; i < b.getNumSamples(); ++i)
+                sum += (double) b.getSample (c, i) * b.getSample (c, i);
+        return sum;
+    };
+
+    const auto keyed = renderWith (true, true);
+    const auto silentKey = renderWith (true, false);
+    const auto unconnected = renderWith (false, false);
+
+    for (const auto* b : { &keyed, &silentKey, &unconnected })
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < b->getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (b->getSample (c, i)));
+
+    EXPECT_LT (energy (keyed), 0.8 * energy (silentKey));
+    // Unconnected ports are silence: the same as a connected silent key.
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < unconnected.getNumSamples(); ++i)
+            worst = juce::jmax (worst, std::abs (unconnected.getSample (c, i) - silentKey.getSample (c, i)));
+    EXPECT_LE (worst, 1e-6f);
+}
