@@ -14,7 +14,11 @@
 # sidechain's ports are optional ones that hosts may leave unconnected; the copy
 # reads silence from an unconnected port. And a host starts from the declared
 # defaults of the parameters, while the processor starts from its first factory
-# preset: the copy sends every parameter's value with the first block.
+# preset: the copy sends every parameter's value with the first block. Last,
+# the client sets the bypass parameter from the host's enable port on every
+# block, so the editor's own bypass switch and a host's automation of the
+# parameter were undone at the next block; the copy passes on changes of the
+# port only, and the later change wins.
 # Nothing of JUCE is committed to this repository.
 
 set(ZORVANE_JUCE_SYSTEM_MODULES "/usr/share/juce/modules" CACHE PATH "Debian's JUCE modules")
@@ -48,7 +52,7 @@ function(_zorvane_patch_module_file relative old new)
 endfunction()
 
 set(_stamp "${ZORVANE_JUCE_MODULES}/.zorvane-patched")
-set(_stamp_text "patched: vst3 mapping by reference, lv2 enumeration values in plain units, lv2 unconnected inputs, lv2 start values sent\n")
+set(_stamp_text "patched: vst3 mapping by reference, lv2 enumeration values in plain units, lv2 unconnected inputs, lv2 start values sent, lv2 enable port changes only\n")
 set(_stamp_found "")
 if(EXISTS "${_stamp}")
     file(READ "${_stamp}" _stamp_found)
@@ -71,6 +75,12 @@ if(NOT _stamp_found STREQUAL _stamp_text)
     _zorvane_patch_module_file("juce_audio_plugin_client/LV2/juce_LV2_Client.cpp"
         "        processor.addListener (this);\n    }\n\n    ~ParameterStorage() override"
         "        processor.addListener (this);\n\n        for (auto* param : legacyParameters)\n            stateCache.setValueAndBits ((size_t) param->getParameterIndex(), param->getValue(), newClientValue);\n    }\n\n    ~ParameterStorage() override")
+    _zorvane_patch_module_file("juce_audio_plugin_client/LV2/juce_LV2_Client.cpp"
+        "                    param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);"
+        "                    if (isEnabled != lastEnabledPortValue)\n                        param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);\n\n                    lastEnabledPortValue = isEnabled;")
+    _zorvane_patch_module_file("juce_audio_plugin_client/LV2/juce_LV2_Client.cpp"
+        "    lv2_shared::PatchSetHelper patchSetHelper { mapFeature, JucePlugin_LV2URI };\n    PlayHead playHead;"
+        "    lv2_shared::PatchSetHelper patchSetHelper { mapFeature, JucePlugin_LV2URI };\n    bool lastEnabledPortValue = true;\n    PlayHead playHead;")
     file(WRITE "${_stamp}" "${_stamp_text}")
 endif()
 

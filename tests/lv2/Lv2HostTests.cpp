@@ -229,7 +229,7 @@ TEST (Lv2Host, ReportedLatencyIsTheMeasuredDelayAtEveryOversampling)
     }
 }
 
-TEST (Lv2Host, TheHostsBypassPassesTheInputThroughBitForBitAfterItsFade)
+TEST (Lv2Host, BypassFromTheHostsEnablePortOrThePluginsOwnSwitchPassesTheInputBitForBit)
 {
     auto hosted = lv2test::loadLv2();
     ASSERT_TRUE (hosted);
@@ -238,29 +238,42 @@ TEST (Lv2Host, TheHostsBypassPassesTheInputThroughBitForBitAfterItsFade)
     const int latency = hosted->getLatencySamples();
     ASSERT_GT (latency, 0);
 
-    auto* bypass = hosted->getBypassParameter();
-    ASSERT_NE (bypass, nullptr);
-    bypass->setValueNotifyingHost (1.0f);
+    auto* enablePort = hosted->getBypassParameter();   // the host's bypass: the inverted enable port
+    ASSERT_NE (enablePort, nullptr);
+    const auto published = pluginParameters (*hosted);
+    const auto own = std::find_if (published.begin(), published.end(), [] (auto* p) { return p->getName (1024) == "Bypass"; });
+    ASSERT_NE (own, published.end());   // the plug-in's "bypass", as its editor's switch sets it
+    auto* ownSwitch = *own;
 
-    const auto input = lv2test::testSignal (48000);
-    const auto out = lv2test::render (*hosted, input);
-    EXPECT_EQ (lv2test::savedValue (*hosted, "bypass"), 1.0);
+    // Each step changes one of the two; the later change decides.
+    struct Step { const char* what; juce::AudioProcessorParameter* parameter; float value; bool bypassed; };
+    const Step steps[] = {
+        { "host's bypass on", enablePort, 1.0f, true },
+        { "host's bypass off", enablePort, 0.0f, false },
+        { "plug-in's switch on, host's enabled", ownSwitch, 1.0f, true },
+        { "plug-in's switch off", ownSwitch, 0.0f, false },
+        { "host's bypass on again", enablePort, 1.0f, true },
+        { "plug-in's switch off while the host's bypass is on", ownSwitch, 0.0f, false },
+    };
 
-    // After the 30 ms fade: the raw input, delayed by the reported latency.
-    int differing = 0;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 4800; i < out.getNumSamples(); ++i)
-            differing += out.getSample (c, i) != input.getSample (c, i - latency) ? 1 : 0;
-    EXPECT_EQ (differing, 0);
+    const auto input = lv2test::testSignal (24000);
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.parameter->setValueNotifyingHost (step.value);
+        const auto out = lv2test::render (*hosted, input);
+        EXPECT_EQ (lv2test::savedValue (*hosted, "bypass"), step.bypassed ? 1.0 : 0.0);
 
-    // Enabled again, the effect is back.
-    bypass->setValueNotifyingHost (0.0f);
-    const auto processed = lv2test::render (*hosted, input);
-    EXPECT_EQ (lv2test::savedValue (*hosted, "bypass"), 0.0);
-    double difference = 0.0;
-    for (int i = 4800; i < processed.getNumSamples(); ++i)
-        difference += std::abs (processed.getSample (0, i) - input.getSample (0, i - latency));
-    EXPECT_GT (difference, 1.0);
+        // After the 30 ms fade: bypassed, the raw input delayed by the reported latency.
+        int differing = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 4800; i < out.getNumSamples(); ++i)
+                differing += out.getSample (c, i) != input.getSample (c, i - latency) ? 1 : 0;
+        if (step.bypassed)
+            EXPECT_EQ (differing, 0);
+        else
+            EXPECT_GT (differing, 10000);
+    }
     hosted->releaseResources();
 }
 
