@@ -42,14 +42,6 @@ namespace
         std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
 
-    // What the editor's window shows on the screen, once painting has settled.
-    lv2test::ScreenPixels shot (juce::AudioProcessorEditor& editor)
-    {
-        runMessageLoop (1500);
-        const auto at = editor.getScreenPosition();
-        return lv2test::readScreen (at.x, at.y, editor.getWidth(), editor.getHeight());
-    }
-
     int channelDistance (std::uint32_t a, std::uint32_t b)
     {
         int worst = 0;
@@ -62,6 +54,24 @@ namespace
     {
         std::set<std::uint32_t> colours (pixels.rgb.begin(), pixels.rgb.end());
         return (int) colours.size();
+    }
+
+    // What the editor's window shows on the screen once painting has settled:
+    // painted, and the same in two reads a quarter of a second apart (a slow
+    // build paints its first frame late).
+    lv2test::ScreenPixels shot (juce::AudioProcessorEditor& editor)
+    {
+        lv2test::ScreenPixels last;
+        for (int attempt = 0; attempt < 80; ++attempt)
+        {
+            runMessageLoop (250);
+            const auto at = editor.getScreenPosition();
+            auto now = lv2test::readScreen (at.x, at.y, editor.getWidth(), editor.getHeight());
+            if (! now.isEmpty() && now.rgb == last.rgb && distinctColours (now) > 200)
+                return now;
+            last = std::move (now);
+        }
+        return last;
     }
 }
 
