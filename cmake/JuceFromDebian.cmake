@@ -3,7 +3,23 @@
 # JUCE 7.0.5's VST3 wrapper copies a channel mapping (which holds a std::vector)
 # by value for every input bus on every process call, so the plug-in would
 # allocate on the audio thread. The copy made here takes it by reference, as
-# later JUCE releases do. Nothing of JUCE is committed to this repository.
+# later JUCE releases do.
+#
+# Its LV2 client describes each parameter in plain units (default, minimum and
+# maximum of the range) and takes plain values from the host, but writes the
+# values of a choice's enumeration as normalised 0..1: a host choosing the third
+# of three entries would send 1, which is the second. The copy writes the plain
+# value of each entry. The same client copies every input port into the
+# processor's buffer without looking whether the host connected it, and the
+# sidechain's ports are optional ones that hosts may leave unconnected; the copy
+# reads silence from an unconnected port. And a host starts from the declared
+# defaults of the parameters, while the processor starts from its first factory
+# preset: the copy sends every parameter's value with the first block. Last,
+# the client sets the bypass parameter from the host's enable port on every
+# block, so the editor's own bypass switch and a host's automation of the
+# parameter were undone at the next block; the copy passes on changes of the
+# port only, and the later change wins.
+# Nothing of JUCE is committed to this repository.
 
 set(ZORVANE_JUCE_SYSTEM_MODULES "/usr/share/juce/modules" CACHE PATH "Debian's JUCE modules")
 set(ZORVANE_JUCE_CMAKE_DIR "/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5" CACHE PATH "Debian's JUCE CMake helpers")
@@ -23,21 +39,49 @@ if(NOT TARGET juce::juceaide)
 endif()
 
 set(ZORVANE_JUCE_MODULES "${CMAKE_BINARY_DIR}/juce-modules")
+# Replaces one exact piece of text in a file of the copy, or stops the configure.
+function(_zorvane_patch_module_file relative old new)
+    set(_file "${ZORVANE_JUCE_MODULES}/${relative}")
+    file(READ "${_file}" _text)
+    string(FIND "${_text}" "${old}" _at)
+    if(_at EQUAL -1)
+        message(FATAL_ERROR "${relative} does not hold the expected text '${old}'")
+    endif()
+    string(REPLACE "${old}" "${new}" _text "${_text}")
+    file(WRITE "${_file}" "${_text}")
+endfunction()
+
 set(_stamp "${ZORVANE_JUCE_MODULES}/.zorvane-patched")
-if(NOT EXISTS "${_stamp}")
+set(_stamp_text "patched: vst3 mapping by reference, lv2 enumeration values in plain units, lv2 unconnected inputs, lv2 start values sent, lv2 enable port changes only\n")
+set(_stamp_found "")
+if(EXISTS "${_stamp}")
+    file(READ "${_stamp}" _stamp_found)
+endif()
+if(NOT _stamp_found STREQUAL _stamp_text)
     file(REMOVE_RECURSE "${ZORVANE_JUCE_MODULES}")
     file(COPY "${ZORVANE_JUCE_SYSTEM_MODULES}/" DESTINATION "${ZORVANE_JUCE_MODULES}")
-    set(_common "${ZORVANE_JUCE_MODULES}/juce_audio_processors/format_types/juce_VST3Common.h")
-    file(READ "${_common}" _text)
-    set(_old "const auto mapping = map[busIndex];")
-    set(_new "const auto& mapping = map[busIndex];")
-    string(FIND "${_text}" "${_old}" _at)
-    if(_at EQUAL -1)
-        message(FATAL_ERROR "juce_VST3Common.h does not hold the expected line '${_old}'")
-    endif()
-    string(REPLACE "${_old}" "${_new}" _text "${_text}")
-    file(WRITE "${_common}" "${_text}")
-    file(WRITE "${_stamp}" "patched\n")
+    _zorvane_patch_module_file("juce_audio_processors/format_types/juce_VST3Common.h"
+        "const auto mapping = map[busIndex];"
+        "const auto& mapping = map[busIndex];")
+    _zorvane_patch_module_file("juce_audio_plugin_client/LV2/juce_LV2_Client.cpp"
+        "\"\\t\\trdf:value \" << value << \" ;\\n\""
+        "\"\\t\\trdf:value \" << (rangedParam != nullptr ? rangedParam->convertFrom0to1 (value) : value) << \" ;\\n\"")
+    _zorvane_patch_module_file("juce_audio_plugin_client/LV2/juce_LV2_Client.cpp"
+        "            if (auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param))\n            {\n                os << \"\\tlv2:default \""
+        "            const auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param);\n\n            if (rangedParam != nullptr)\n            {\n                os << \"\\tlv2:default \"")
+    _zorvane_patch_module_file("juce_audio_plugin_client/LV2/juce_LV2_Client.cpp"
+        "            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());"
+        "            if (const auto* input = ports.getBufferForAudioInput (i))\n                audio.copyFrom (i, 0, input, audio.getNumSamples());\n            else\n                audio.clear (i, 0, audio.getNumSamples());")
+    _zorvane_patch_module_file("juce_audio_plugin_client/LV2/juce_LV2_Client.cpp"
+        "        processor.addListener (this);\n    }\n\n    ~ParameterStorage() override"
+        "        processor.addListener (this);\n\n        for (auto* param : legacyParameters)\n            stateCache.setValueAndBits ((size_t) param->getParameterIndex(), param->getValue(), newClientValue);\n    }\n\n    ~ParameterStorage() override")
+    _zorvane_patch_module_file("juce_audio_plugin_client/LV2/juce_LV2_Client.cpp"
+        "                    param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);"
+        "                    if (isEnabled != lastEnabledPortValue)\n                        param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);\n\n                    lastEnabledPortValue = isEnabled;")
+    _zorvane_patch_module_file("juce_audio_plugin_client/LV2/juce_LV2_Client.cpp"
+        "    lv2_shared::PatchSetHelper patchSetHelper { mapFeature, JucePlugin_LV2URI };\n    PlayHead playHead;"
+        "    lv2_shared::PatchSetHelper patchSetHelper { mapFeature, JucePlugin_LV2URI };\n    bool lastEnabledPortValue = true;\n    PlayHead playHead;")
+    file(WRITE "${_stamp}" "${_stamp_text}")
 endif()
 
 set(JUCE_MODULES_DIR "${ZORVANE_JUCE_MODULES}" CACHE INTERNAL "The path to JUCE modules")
