@@ -94,11 +94,13 @@ void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     for (int i = 0; i < 3; ++i)
         limiters[i].prepare (1 << i, lookaheadSamples, sampleRate);
+    truePeakGuard.prepare (sampleRate);
 
     // Long enough for the largest latency any oversampling choice can have.
     const auto largestOversamplerLatency = juce::jmax (oversampling4x->getLatencyInSamples(),
                                                        oversampling2x->getLatencyInSamples());
-    const int delayLength = (int) std::ceil (largestOversamplerLatency) + lookaheadSamples + 72;
+    const int delayLength = (int) std::ceil (largestOversamplerLatency) + lookaheadSamples
+                            + truePeakGuard.getLatency() + 72;
     dryDelay.prepare (delayLength);
     rawInputDelay.prepare (delayLength);
 
@@ -152,7 +154,7 @@ void ZorvaneProcessor::setOversamplingFactor (int choice)
         latency = oversampling4x->getLatencyInSamples();
     }
 
-    dryDelaySamples = (int) std::round (latency) + lookaheadSamples;
+    dryDelaySamples = (int) std::round (latency) + lookaheadSamples + truePeakGuard.getLatency();
 
     if (dryDelaySamples != getLatencySamples())
         setLatencySamples (dryDelaySamples);
@@ -206,7 +208,8 @@ void ZorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 bool ZorvaneProcessor::isSignalStateFinite() const noexcept
 {
     bool finite = crossover.isStateFinite() && sidechainCrossover.isStateFinite()
-                  && fullBandFollower.isStateFinite() && meterEngine.isStateFinite();
+                  && fullBandFollower.isStateFinite() && meterEngine.isStateFinite()
+                  && truePeakGuard.isStateFinite();
 
     for (const auto& follower : bandFollowers)
         finite = finite && follower.isStateFinite();
@@ -233,6 +236,7 @@ void ZorvaneProcessor::resetSignalState() noexcept
 
     for (auto& limiter : limiters)
         limiter.reset();
+    truePeakGuard.reset();
 
     dryDelay.clear();
     rawInputDelay.clear();
@@ -520,7 +524,7 @@ void ZorvaneProcessor::runOutputStage (int numSamples, const BlockSettings& s, B
     stage.ceiling = s.ceilingGain;
 
     const auto result = processOutputStage (wetBuffer, numSamples, choice, oversampler, limiters[choice],
-                                            makeupSmoother, stage);
+                                            makeupSmoother, stage, &truePeakGuard);
     measured.lowestLimiterGain = result.lowestGain;
     measured.largestLimiterOutput = result.largestOutput;
 }

@@ -196,3 +196,82 @@ namespace zvdsp
         _mm_storeu_ps (out, exp10x4 (_mm_loadu_ps (y)));
     }
 }
+
+namespace zvdsp
+{
+    // Interpolation of up to four points inside a sample interval from the 16
+    // samples around it, for peak readings of the reconstructed waveform. Each
+    // point's filter is the least-squares fit of the ideal fractional delay over
+    // 0..0.42 of the sample rate (within about 0.07 dB up to 0.4 of the rate);
+    // the points of a "factor" are the fractions 1/factor .. (factor - 1)/factor.
+    // SSE2, four points in one register.
+    struct IntervalInterpolator
+    {
+        static constexpr int taps = 16;
+        static constexpr int maxPoints = 4;
+
+        // Coefficients for the interior points of factor (1..5); lanes beyond
+        // factor - 1 stay zero. Not for the audio thread (solves small systems).
+        void design (int factor);
+
+        // Largest magnitude of the interior points of the interval that starts at
+        // window[taps / 2 - 1]; window holds taps samples, oldest first.
+        float peak (const float* window) const noexcept
+        {
+            __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps();
+            for (int i = 0; i < taps; i += 2)
+            {
+                a0 = _mm_add_ps (a0, _mm_mul_ps (_mm_load_ps (coefficients[i]), _mm_set1_ps (window[i])));
+                a1 = _mm_add_ps (a1, _mm_mul_ps (_mm_load_ps (coefficients[i + 1]), _mm_set1_ps (window[i + 1])));
+            }
+            const __m128 m = _mm_and_ps (_mm_add_ps (a0, a1), _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+            const __m128 h = _mm_max_ps (m, _mm_movehl_ps (m, m));
+            return _mm_cvtss_f32 (_mm_max_ss (h, _mm_shuffle_ps (h, h, 1)));
+        }
+
+        int points = 0;
+        alignas (16) float coefficients[taps][maxPoints] {};
+    };
+
+    inline void IntervalInterpolator::design (int factor)
+    {
+        constexpr double passband = 0.42;
+        const auto integral = [] (double d) noexcept   // integral of cos (2 pi f d) over 0..passband
+        {
+            const double x = 2.0 * passband * d;
+            return passband * (x == 0.0 ? 1.0 : std::sin (3.14159265358979323846 * x) / (3.14159265358979323846 * x));
+        };
+
+        points = factor > 1 ? (factor - 1 < maxPoints ? factor - 1 : maxPoints) : 0;
+
+        for (int i = 0; i < taps; ++i)
+            for (int p = 0; p < maxPoints; ++p)
+                coefficients[i][p] = 0.0f;
+
+        for (int p = 0; p < points; ++p)
+        {
+            // Normal equations of the fit, solved by Gauss-Jordan elimination
+            // (symmetric positive definite, a tiny ridge keeps it well conditioned).
+            const double fraction = (double) (p + 1) / (double) factor;
+            double a[taps][taps + 1];
+            for (int i = 0; i < taps; ++i)
+            {
+                for (int k = 0; k < taps; ++k)
+                    a[i][k] = integral ((double) (i - k)) + (i == k ? 1.0e-9 : 0.0);
+                a[i][taps] = integral ((double) i - (taps / 2 - 1) - fraction);
+            }
+
+            for (int col = 0; col < taps; ++col)
+                for (int r = 0; r < taps; ++r)
+                    if (r != col)
+                    {
+                        const double f = a[r][col] / a[col][col];
+                        for (int k = col; k <= taps; ++k)
+                            a[r][k] -= f * a[col][k];
+                    }
+
+            for (int i = 0; i < taps; ++i)
+                coefficients[i][p] = (float) (a[i][taps] / a[i][i]);
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include "processor/ZorvaneProcessor.h"
 #include "common/AllocationCounter.h"
 #include "common/ProcessorHarness.h"
+#include "AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ namespace
         float oversampler = 0.0f;
         if (os == 1) oversampler = p.oversampling2x->getLatencyInSamples();
         if (os == 2) oversampler = p.oversampling4x->getLatencyInSamples();
-        return (int) std::round (oversampler) + expectedLookahead (p.currentSampleRate);
+        return (int) std::round (oversampler) + expectedLookahead (p.currentSampleRate)
+               + audiotest::expectedGuardDelay (p.currentSampleRate);
     }
 
     // A deterministic stereo programme: two detuned tones plus noise.
@@ -95,7 +97,7 @@ TEST (Robustness, EveryRateAndBlockSizeGivesFiniteOutputAndTheRightLatency)
             ASSERT_EQ (p.getLatencySamples(), expectedLatency (p, os)) << rate << " os " << os;
             if (os == 0)
             {
-                EXPECT_EQ (p.getLatencySamples(), expectedLookahead (rate));
+                EXPECT_EQ (p.getLatencySamples(), expectedLookahead (rate) + audiotest::expectedGuardDelay (rate));
             }
 
             juce::Random random ((juce::int64) rate + os);
