@@ -353,8 +353,6 @@ void ZorvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int numCh
         readings.bandLargestEnvelopeDb[(size_t) b] = measured.bandMaxEnvelopeDb[b];
     }
     readings.lowestLimiterGain = measured.lowestLimiterGain;
-    readings.largestLimiterOutput = measured.largestLimiterOutput;
-    readings.outputGainDb = raw.out->load();
     readings.bypassOn = isOn (raw.bypass);
     meterEngine.finishBlock (readings);
 
@@ -526,7 +524,6 @@ void ZorvaneProcessor::runOutputStage (int numSamples, const BlockSettings& s, B
     const auto result = processOutputStage (wetBuffer, numSamples, choice, oversampler, limiters[choice],
                                             makeupSmoother, stage, &truePeakGuard);
     measured.lowestLimiterGain = result.lowestGain;
-    measured.largestLimiterOutput = result.largestOutput;
 }
 
 double ZorvaneProcessor::runOutputMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,

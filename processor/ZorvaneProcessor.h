@@ -161,7 +161,6 @@ private:
         float bandMaxGainReductionDb[zv::numBands] {};
         float bandMaxEnvelopeDb[zv::numBands] {};
         float lowestLimiterGain = 1.0f;
-        float largestLimiterOutput = 0.0f;
     };
 
     void processSlice (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);

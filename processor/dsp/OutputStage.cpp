@@ -131,14 +131,6 @@ TruePeakLimiter::BlockResult TruePeakLimiter::processFrames (float* left, float*
 void TruePeakGuard::prepare (double sampleRate)
 {
     interpolator.design (5);
-    interpolatorGain = 0.0f;
-    for (int p = 0; p < interpolator.points; ++p)
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < taps; ++i)
-            sum += std::abs (interpolator.coefficients[i][p]);
-        interpolatorGain = std::max (interpolatorGain, sum);
-    }
 
     // Two 0.5 ms averages: the gain falls and recovers over 1 ms around an over.
     boxLength = std::max (4, (int) std::lround (sampleRate * 0.0005));
@@ -201,22 +193,13 @@ float TruePeakGuard::process (float* left, float* right, int numSamples, bool ac
     const int capacity = (int) queueGains.size();
     const double inverseBox = 1.0 / (double) boxLength;
 
-    // No interpolated point can exceed interpolatorGain times the largest sample
-    // of its window: a block that stays below the ceiling by that much needs no
-    // interpolation at all.
-    bool interpolate = false;
+    // Largest |sample| of every window so far: the windows of this block hold
+    // samples from the history and from the block up to the current one.
+    float largest = 0.0f;
     if (active)
-    {
-        float largest = 0.0f;
         for (int c = 0; c < 2; ++c)
-        {
             for (int i = 0; i < taps; ++i)
                 largest = std::max (largest, std::abs (hist[c][i]));
-            for (int k = 0; k < numSamples; ++k)
-                largest = std::max (largest, std::abs (x[c][k]));
-        }
-        interpolate = ! (largest * interpolatorGain <= ceiling);
-    }
 
     float lowest = 1.0f;
 
@@ -236,46 +219,61 @@ float TruePeakGuard::process (float* left, float* right, int numSamples, bool ac
         {
             const float* wl = hist[0] + historyIndex;
             const float* wr = hist[1] + historyIndex;
+            largest = std::max (largest, std::max (std::abs (x[0][k]), std::abs (x[1][k])));
             float peak = std::max (std::abs (wl[spread - 1]), std::abs (wr[spread - 1]));
-            if (interpolate)
-                peak = std::max (peak, std::max (interpolator.peak (wl), interpolator.peak (wr)));
+
+            // The full interpolation only where cheaper bounds reach the ceiling.
+            peak = std::max (peak, std::max (interpolator.peakAbove (wl, largest, ceiling),
+                                             interpolator.peakAbove (wr, largest, ceiling)));
             if (peak > ceiling)
                 target = ceiling / peak;
         }
 
-        // Sliding minimum of the targets over minWindow intervals.
-        while (tail != head)
+        // Sliding minimum of the targets over minWindow intervals. Targets of 1
+        // never lower it, so only reductions are queued; an empty queue means 1.
+        if (target < 1.0f)
         {
-            const int previous = tail == 0 ? capacity - 1 : tail - 1;
-            if (! (queueGains[previous] >= target))
-                break;
-            tail = previous;
+            while (tail != head)
+            {
+                const int previous = tail == 0 ? capacity - 1 : tail - 1;
+                if (! (queueGains[previous] >= target))
+                    break;
+                tail = previous;
+            }
+            queueGains[tail] = target;
+            queueStamps[tail] = counter;
+            tail = tail + 1 == capacity ? 0 : tail + 1;
         }
-        queueGains[tail] = target;
-        queueStamps[tail] = counter;
-        tail = tail + 1 == capacity ? 0 : tail + 1;
-        while (queueStamps[head] <= counter - minWindow)
+        while (head != tail && queueStamps[head] <= counter - minWindow)
             head = head + 1 == capacity ? 0 : head + 1;
         ++counter;
 
-        // Two moving averages of the deficit of that minimum.
-        const double deficit = 1.0 - (double) queueGains[head];
-        quietFrames = deficit > 0.0 ? 0 : quietFrames + 1;
+        // Two moving averages of the deficit of that minimum. Two box lengths
+        // after the last deficit both rings hold zeros only and the gain is 1.
+        const double deficit = head != tail ? 1.0 - (double) queueGains[head] : 0.0;
+        quietFrames = deficit > 0.0 ? 0 : std::min (quietFrames + 1, 2 * boxLength);
+        float gain = 1.0f;
 
-        boxSum[0] += deficit - box[0][boxIndex];
-        box[0][boxIndex] = deficit;
-        if (quietFrames >= boxLength)
-            boxSum[0] = 0.0;   // every deficit in the first average is zero
+        if (quietFrames < 2 * boxLength)
+        {
+            boxSum[0] += deficit - box[0][boxIndex];
+            box[0][boxIndex] = deficit;
+            if (quietFrames >= boxLength)
+                boxSum[0] = 0.0;   // every deficit in the first average is zero
 
-        const double smoothed = boxSum[0] * inverseBox;
-        boxSum[1] += smoothed - box[1][boxIndex];
-        box[1][boxIndex] = smoothed;
-        if (quietFrames >= 2 * boxLength)
-            boxSum[1] = 0.0;   // and every value in the second
+            const double smoothed = boxSum[0] * inverseBox;
+            boxSum[1] += smoothed - box[1][boxIndex];
+            box[1][boxIndex] = smoothed;
 
-        boxIndex = boxIndex + 1 == boxLength ? 0 : boxIndex + 1;
+            boxIndex = boxIndex + 1 == boxLength ? 0 : boxIndex + 1;
+            if (active)
+                gain = (float) (1.0 - boxSum[1] * inverseBox);
+        }
+        else
+        {
+            boxSum[0] = boxSum[1] = 0.0;   // and every value in the second
+        }
 
-        const float gain = active ? (float) (1.0 - boxSum[1] * inverseBox) : 1.0f;
         lowest = std::min (lowest, gain);
 
         for (int c = 0; c < 2; ++c)

@@ -111,7 +111,6 @@ private:
     static constexpr int spread = taps / 2;   // samples on each side that shape an interval's peak
 
     zvdsp::IntervalInterpolator interpolator;   // points at fifths of the interval
-    float interpolatorGain = 1.0f;              // largest sum of |coefficients| of a point
 
     int boxLength = 24;         // length of each of the two moving averages
     int minWindow = 79;         // targets the sliding minimum covers

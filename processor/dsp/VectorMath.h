@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
 
@@ -229,7 +230,48 @@ namespace zvdsp
             return _mm_cvtss_f32 (_mm_max_ss (h, _mm_shuffle_ps (h, h, 1)));
         }
 
+        // The part of the points from the four samples around the interval, and a
+        // bound on what the other twelve add: no point exceeds
+        // centralPeak (window) + outerGain x (largest |sample| of the window).
+        // Lets a caller skip the full sum where the bound already stays below
+        // what it looks for.
+        float centralPeak (const float* window) const noexcept
+        {
+            constexpr int c = taps / 2 - 2;
+            const __m128 a = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_load_ps (coefficients[c]), _mm_set1_ps (window[c])),
+                                                     _mm_mul_ps (_mm_load_ps (coefficients[c + 1]), _mm_set1_ps (window[c + 1]))),
+                                          _mm_add_ps (_mm_mul_ps (_mm_load_ps (coefficients[c + 2]), _mm_set1_ps (window[c + 2])),
+                                                      _mm_mul_ps (_mm_load_ps (coefficients[c + 3]), _mm_set1_ps (window[c + 3]))));
+            const __m128 m = _mm_and_ps (a, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+            const __m128 h = _mm_max_ps (m, _mm_movehl_ps (m, m));
+            return _mm_cvtss_f32 (_mm_max_ss (h, _mm_shuffle_ps (h, h, 1)));
+        }
+
+        // Largest |sample| of a window of taps samples.
+        static float windowPeak (const float* window) noexcept
+        {
+            const __m128 abs = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            __m128 m = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (window), abs), _mm_and_ps (_mm_loadu_ps (window + 4), abs));
+            m = _mm_max_ps (m, _mm_max_ps (_mm_and_ps (_mm_loadu_ps (window + 8), abs), _mm_and_ps (_mm_loadu_ps (window + 12), abs)));
+            const __m128 h = _mm_max_ps (m, _mm_movehl_ps (m, m));
+            return _mm_cvtss_f32 (_mm_max_ss (h, _mm_shuffle_ps (h, h, 1)));
+        }
+
+        // Largest magnitude of the interior points, or a value no larger than
+        // floor when no point exceeds floor; largest bounds every |sample| of the
+        // window. The full sum runs only where the cheaper bounds reach floor.
+        float peakAbove (const float* window, float largest, float floor) const noexcept
+        {
+            const float central = centralPeak (window);
+            if (central + outerGain * largest <= floor)
+                return central;
+            if (central + outerGain * windowPeak (window) <= floor)
+                return central;
+            return peak (window);
+        }
+
         int points = 0;
+        float outerGain = 0.0f;   // largest sum of |coefficient| outside the central four
         alignas (16) float coefficients[taps][maxPoints] {};
     };
 
@@ -272,6 +314,17 @@ namespace zvdsp
 
             for (int i = 0; i < taps; ++i)
                 coefficients[i][p] = (float) (a[i][taps] / a[i][i]);
+        }
+
+        // With a little headroom for the float rounding of the sums.
+        outerGain = 0.0f;
+        for (int p = 0; p < points; ++p)
+        {
+            double sum = 0.0;
+            for (int i = 0; i < taps; ++i)
+                if (i < taps / 2 - 2 || i > taps / 2 + 1)
+                    sum += std::abs ((double) coefficients[i][p]);
+            outerGain = std::max (outerGain, (float) (sum * 1.0001 + 1.0e-6));
         }
     }
 }

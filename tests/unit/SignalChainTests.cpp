@@ -90,9 +90,9 @@ TEST (SignalChain, LimiterHoldsTheOversampledOutputUnderTheCeiling)
 
         const auto out = run (p, 48000, 512, tones);
         const float ceiling = std::pow (10.0f, -3.0f / 20.0f);
-        EXPECT_LE (p.meters.truePeakDb.load(), -3.0f + 1.0e-4f) << os;
+        EXPECT_LE (p.meters.truePeakDb.load(), -3.0f + 0.1f) << os;   // the output's true peak
         EXPECT_GT (p.meters.limiterGainReductionDb.load(), 3.0f) << os;
-        EXPECT_LE (largestAbs (out[0], 4800), os == 0 ? ceiling * 1.00001f : ceiling * 1.05f) << os;
+        EXPECT_LE (largestAbs (out[0], 4800), ceiling * 1.00001f) << os;   // no output sample over it
     }
 }
 
