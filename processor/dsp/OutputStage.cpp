@@ -130,7 +130,10 @@ TruePeakLimiter::BlockResult TruePeakLimiter::processFrames (float* left, float*
 //==============================================================================
 void TruePeakGuard::prepare (double sampleRate)
 {
-    interpolator.design (5);
+    // Fitted close to the rate's half, where the downsampling filters still pass
+    // some of the limiter's ringing; it reads the passband a little high, which
+    // only makes the guard act a little early.
+    interpolator.design (5, 0.48);
 
     // Two 0.5 ms averages: the gain falls and recovers over 1 ms around an over.
     boxLength = std::max (4, (int) std::lround (sampleRate * 0.0005));
@@ -201,6 +204,8 @@ float TruePeakGuard::process (float* left, float* right, int numSamples, bool ac
             for (int i = 0; i < taps; ++i)
                 largest = std::max (largest, std::abs (hist[c][i]));
 
+    // Reductions start at the ceiling itself: below it the sound is left alone.
+    const float threshold = ceiling;
     float lowest = 1.0f;
 
     for (int k = 0; k < numSamples; ++k)
@@ -223,10 +228,10 @@ float TruePeakGuard::process (float* left, float* right, int numSamples, bool ac
             float peak = std::max (std::abs (wl[spread - 1]), std::abs (wr[spread - 1]));
 
             // The full interpolation only where cheaper bounds reach the ceiling.
-            peak = std::max (peak, std::max (interpolator.peakAbove (wl, largest, ceiling),
-                                             interpolator.peakAbove (wr, largest, ceiling)));
-            if (peak > ceiling)
-                target = ceiling / peak;
+            peak = std::max (peak, std::max (interpolator.peakAbove (wl, largest, threshold),
+                                             interpolator.peakAbove (wr, largest, threshold)));
+            if (peak > threshold)
+                target = threshold / peak;
         }
 
         // Sliding minimum of the targets over minWindow intervals. Targets of 1

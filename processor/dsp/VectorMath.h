@@ -200,38 +200,42 @@ namespace zvdsp
 
 namespace zvdsp
 {
-    // Interpolation of up to four points inside a sample interval from the 16
+    // Interpolation of up to four points inside a sample interval from the 32
     // samples around it, for peak readings of the reconstructed waveform. Each
     // point's filter is the least-squares fit of the ideal fractional delay over
-    // 0..0.42 of the sample rate (within about 0.07 dB up to 0.4 of the rate);
+    // 0 .. passband x the sample rate (0.46: within 0.05 dB up to 0.45 of the
+    // rate; 0.48: up to 0.43 dB high there, but closer to the truth above);
     // the points of a "factor" are the fractions 1/factor .. (factor - 1)/factor.
     // SSE2, four points in one register.
     struct IntervalInterpolator
     {
-        static constexpr int taps = 16;
+        static constexpr int taps = 32;
         static constexpr int maxPoints = 4;
 
         // Coefficients for the interior points of factor (1..5); lanes beyond
         // factor - 1 stay zero. Not for the audio thread (solves small systems).
-        void design (int factor);
+        void design (int factor, double passband);
 
         // Largest magnitude of the interior points of the interval that starts at
         // window[taps / 2 - 1]; window holds taps samples, oldest first.
         float peak (const float* window) const noexcept
         {
-            __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps();
-            for (int i = 0; i < taps; i += 2)
+            __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();
+            for (int i = 0; i < taps; i += 4)
             {
                 a0 = _mm_add_ps (a0, _mm_mul_ps (_mm_load_ps (coefficients[i]), _mm_set1_ps (window[i])));
                 a1 = _mm_add_ps (a1, _mm_mul_ps (_mm_load_ps (coefficients[i + 1]), _mm_set1_ps (window[i + 1])));
+                a2 = _mm_add_ps (a2, _mm_mul_ps (_mm_load_ps (coefficients[i + 2]), _mm_set1_ps (window[i + 2])));
+                a3 = _mm_add_ps (a3, _mm_mul_ps (_mm_load_ps (coefficients[i + 3]), _mm_set1_ps (window[i + 3])));
             }
-            const __m128 m = _mm_and_ps (_mm_add_ps (a0, a1), _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+            const __m128 m = _mm_and_ps (_mm_add_ps (_mm_add_ps (a0, a1), _mm_add_ps (a2, a3)),
+                                         _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
             const __m128 h = _mm_max_ps (m, _mm_movehl_ps (m, m));
             return _mm_cvtss_f32 (_mm_max_ss (h, _mm_shuffle_ps (h, h, 1)));
         }
 
         // The part of the points from the four samples around the interval, and a
-        // bound on what the other twelve add: no point exceeds
+        // bound on what the other samples add: no point exceeds
         // centralPeak (window) + outerGain x (largest |sample| of the window).
         // Lets a caller skip the full sum where the bound already stays below
         // what it looks for.
@@ -251,8 +255,9 @@ namespace zvdsp
         static float windowPeak (const float* window) noexcept
         {
             const __m128 abs = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-            __m128 m = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (window), abs), _mm_and_ps (_mm_loadu_ps (window + 4), abs));
-            m = _mm_max_ps (m, _mm_max_ps (_mm_and_ps (_mm_loadu_ps (window + 8), abs), _mm_and_ps (_mm_loadu_ps (window + 12), abs)));
+            __m128 m = _mm_and_ps (_mm_loadu_ps (window), abs);
+            for (int i = 4; i < taps; i += 4)
+                m = _mm_max_ps (m, _mm_and_ps (_mm_loadu_ps (window + i), abs));
             const __m128 h = _mm_max_ps (m, _mm_movehl_ps (m, m));
             return _mm_cvtss_f32 (_mm_max_ss (h, _mm_shuffle_ps (h, h, 1)));
         }
@@ -275,10 +280,9 @@ namespace zvdsp
         alignas (16) float coefficients[taps][maxPoints] {};
     };
 
-    inline void IntervalInterpolator::design (int factor)
+    inline void IntervalInterpolator::design (int factor, double passband)
     {
-        constexpr double passband = 0.42;
-        const auto integral = [] (double d) noexcept   // integral of cos (2 pi f d) over 0..passband
+        const auto integral = [passband] (double d) noexcept   // integral of cos (2 pi f d) over 0..passband
         {
             const double x = 2.0 * passband * d;
             return passband * (x == 0.0 ? 1.0 : std::sin (3.14159265358979323846 * x) / (3.14159265358979323846 * x));

@@ -12,10 +12,10 @@
 namespace audiotest
 {
     // Delay of the base-rate peak guard after the limiter: two moving averages of
-    // 0.5 ms (at least 4 samples) and 16 samples of interpolation window.
+    // 0.5 ms (at least 4 samples) and 32 samples of interpolation window.
     inline int expectedGuardDelay (double rate)
     {
-        return 2 * std::max (4, (int) std::lround (rate * 0.0005)) + 14;
+        return 2 * std::max (4, (int) std::lround (rate * 0.0005)) + 30;
     }
 
     inline void set (ZorvaneProcessor& p, const juce::String& id, float value)

@@ -133,8 +133,8 @@ TEST (Processor, BusLayoutRules)
 TEST (Processor, LatencyFollowsTheLookaheadAndOversampling)
 {
     // Lookahead, and the delay of the peak guard after the limiter.
-    const std::tuple<double, int, int> rates[] = { { 44100.0, 66, 58 }, { 48000.0, 72, 62 }, { 96000.0, 144, 110 },
-                                                   { 192000.0, 288, 206 }, { 4000.0, 8, 22 } };
+    const std::tuple<double, int, int> rates[] = { { 44100.0, 66, 74 }, { 48000.0, 72, 78 }, { 96000.0, 144, 126 },
+                                                   { 192000.0, 288, 222 }, { 4000.0, 8, 38 } };
     for (auto& [rate, lookahead, guard] : rates)
     {
         ZorvaneProcessor p;
