@@ -91,7 +91,7 @@ void MeterEngine::prepare (double newSampleRate)
     kShelf.set (kWeightingShelf (sampleRate));
     kHighPass.set (kWeightingHighPass (sampleRate));
 
-    peakInterpolator.design (truePeakFactor (sampleRate), 0.46);
+    peakInterpolator.design (truePeakFactor (sampleRate), 0.42);
     for (auto& window : peakWindow)
         std::fill (std::begin (window), std::end (window), 0.0f);
     peakWindowIndex = 0;

@@ -177,8 +177,8 @@ private:
 
     // True peak: the last taps output samples per channel (stored twice, so the
     // window ending at any sample is contiguous) and the interior points.
-    static constexpr int peakTaps = zvdsp::IntervalInterpolator::taps;
-    zvdsp::IntervalInterpolator peakInterpolator;
+    static constexpr int peakTaps = 16;
+    zvdsp::IntervalInterpolator<peakTaps> peakInterpolator;
     alignas (16) float peakWindow[2][2 * peakTaps] {};
     int peakWindowIndex = 0;
     float blockTruePeak = 0.0f;

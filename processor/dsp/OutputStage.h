@@ -107,10 +107,10 @@ public:
     bool isStateFinite() const noexcept;
 
 private:
-    static constexpr int taps = zvdsp::IntervalInterpolator::taps;
+    static constexpr int taps = 32;
     static constexpr int spread = taps / 2;   // samples on each side that shape an interval's peak
 
-    zvdsp::IntervalInterpolator interpolator;   // points at fifths of the interval
+    zvdsp::IntervalInterpolator<taps> interpolator;   // points at fifths of the interval
 
     int boxLength = 24;         // length of each of the two moving averages
     int minWindow = 79;         // targets the sliding minimum covers

@@ -200,16 +200,19 @@ namespace zvdsp
 
 namespace zvdsp
 {
-    // Interpolation of up to four points inside a sample interval from the 32
+    // Interpolation of up to four points inside a sample interval from the numTaps
     // samples around it, for peak readings of the reconstructed waveform. Each
     // point's filter is the least-squares fit of the ideal fractional delay over
-    // 0 .. passband x the sample rate (0.46: within 0.05 dB up to 0.45 of the
-    // rate; 0.48: up to 0.43 dB high there, but closer to the truth above);
+    // 0 .. passband x the sample rate (16 taps, 0.42: within 0.07 dB up to 0.4 of
+    // the rate, low above; 32 taps, 0.48: up to 0.43 dB high up to 0.47, closer
+    // to the truth above);
     // the points of a "factor" are the fractions 1/factor .. (factor - 1)/factor.
     // SSE2, four points in one register.
+    template <int numTaps>
     struct IntervalInterpolator
     {
-        static constexpr int taps = 32;
+        static_assert (numTaps % 4 == 0 && numTaps >= 8);
+        static constexpr int taps = numTaps;
         static constexpr int maxPoints = 4;
 
         // Coefficients for the interior points of factor (1..5); lanes beyond
@@ -280,7 +283,8 @@ namespace zvdsp
         alignas (16) float coefficients[taps][maxPoints] {};
     };
 
-    inline void IntervalInterpolator::design (int factor, double passband)
+    template <int numTaps>
+    inline void IntervalInterpolator<numTaps>::design (int factor, double passband)
     {
         const auto integral = [passband] (double d) noexcept   // integral of cos (2 pi f d) over 0..passband
         {

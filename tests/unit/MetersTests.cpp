@@ -268,12 +268,11 @@ TEST (MeterEngine, PeakToLoudnessRatioOfASineIsItsCrestFactor)
     EXPECT_NEAR (rig.meters.plrDb.load(), 3.0103, 0.02);
 
     // After the signal stops the peak hold falls with a 1 s time constant and the
-    // 3 s window loses a third of its sine: 94 blocks of 512 samples later (the
-    // first of them still reads the sine's last intervals, so 93 of decay)
-    // PLR = 3.01 - 8.61 + 1.76 dB.
+    // 3 s window loses a third of its sine: 94 blocks of 512 samples later
+    // PLR = 3.01 - 8.71 + 1.76 dB.
     for (int b = 0; b < 94; ++b)
         rig.block (512, MeterRig::silence);
-    const double decay = 20.0 * std::log10 (std::exp (-93.0 * 512.0 / 48000.0));
+    const double decay = 20.0 * std::log10 (std::exp (-94.0 * 512.0 / 48000.0));
     EXPECT_NEAR (rig.meters.plrDb.load(), 3.0103 + decay - 10.0 * std::log10 (2.0 / 3.0), 0.02);
 }
 

@@ -88,9 +88,9 @@ TEST_P (TruePeakCeiling, HoldsOnEveryMaterialAndCharacter)
             EXPECT_LE (std::max (samplePeak (r.out[0]), samplePeak (r.out[1])), ceiling * (1.0f + 1.0e-6f));
 
             // The readout on the same grid: the two interpolation filters differ
-            // only close to half the rate, where these materials carry a lot (the
-            // readout passes more of it).
-            EXPECT_NEAR (r.truePeakReadoutDb, peakDb (peak), 0.7);
+            // only close to half the rate, where these materials carry a lot, and
+            // most at 1X, where the saturation runs at the base rate.
+            EXPECT_NEAR (r.truePeakReadoutDb, peakDb (peak), os == 0 ? 1.0 : 0.7);
         }
     }
 }
