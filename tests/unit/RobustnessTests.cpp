@@ -266,7 +266,7 @@ TEST (Robustness, RandomParameterJumpsEveryBlockForAMinute)
         for (auto* param : p.getParameters())
             param->setValueNotifyingHost (random.nextFloat());
 
-        // Half the blocks hold the limiter on, to check its ceiling.
+        // Half the blocks hold the limiter on, to check the true-peak reading.
         const bool limiting = block % 2 == 0;
         if (limiting)
         {
