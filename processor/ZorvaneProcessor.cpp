@@ -86,11 +86,13 @@ void ZorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     for (int i = 0; i < 3; ++i)
         limiters[i].prepare (1 << i, lookaheadSamples, sampleRate);
+    truePeakGuard.prepare (sampleRate);
 
     // Long enough for the largest latency any oversampling choice can have.
     const auto largestOversamplerLatency = juce::jmax (oversampling4x->getLatencyInSamples(),
                                                        oversampling2x->getLatencyInSamples());
-    const int delayLength = (int) std::ceil (largestOversamplerLatency) + lookaheadSamples + 72;
+    const int delayLength = (int) std::ceil (largestOversamplerLatency) + lookaheadSamples
+                            + truePeakGuard.getLatency() + 72;
     dryDelay.prepare (delayLength);
     rawInputDelay.prepare (delayLength);
 
@@ -150,7 +152,7 @@ void ZorvaneProcessor::setOversamplingFactor (int choice)
         latency = oversampling4x->getLatencyInSamples();
     }
 
-    dryDelaySamples = (int) std::round (latency) + lookaheadSamples;
+    dryDelaySamples = (int) std::round (latency) + lookaheadSamples + truePeakGuard.getLatency();
 
     if (dryDelaySamples != getLatencySamples())
         setLatencySamples (dryDelaySamples);
@@ -203,7 +205,8 @@ void ZorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 bool ZorvaneProcessor::isSignalStateFinite() const noexcept
 {
-    const bool finite = bandStage.isStateFinite() && meterEngine.isStateFinite();
+    const bool finite = bandStage.isStateFinite() && meterEngine.isStateFinite()
+                        && truePeakGuard.isStateFinite();
 
     const auto& limiter = limiters[juce::jlimit (0, 2, oversamplingChoice)];
     const float sum = limiter.gainEnvelope + (dcPrevInput[0] + dcPrevInput[1]) + (dcPrevOutput[0] + dcPrevOutput[1])
@@ -222,6 +225,7 @@ void ZorvaneProcessor::resetSignalState() noexcept
 
     for (auto& limiter : limiters)
         limiter.reset();
+    truePeakGuard.reset();
 
     dryDelay.clear();
     rawInputDelay.clear();
@@ -337,8 +341,6 @@ void ZorvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int numCh
     readings.bandLargestGainReductionDb = bands.largestGainReductionDb;
     readings.bandLargestEnvelopeDb = bands.largestEnvelopeDb;
     readings.lowestLimiterGain = limiter.lowestGain;
-    readings.largestLimiterOutput = limiter.largestOutput;
-    readings.outputGainDb = raw.out->load();
     readings.bypassOn = isOn (raw.bypass);
     meterEngine.finishBlock (readings);
 
@@ -352,7 +354,8 @@ OutputStageResult ZorvaneProcessor::runOutputStage (int numSamples, const Output
     const int choice = juce::jlimit (0, 2, oversamplingChoice);
     auto* oversampler = choice == 1 ? oversampling2x.get() : choice == 2 ? oversampling4x.get() : nullptr;
 
-    return processOutputStage (wetBuffer, numSamples, choice, oversampler, limiters[choice], makeupSmoother, settings);
+    return processOutputStage (wetBuffer, numSamples, choice, oversampler, limiters[choice], makeupSmoother, settings,
+                               &truePeakGuard);
 }
 
 double ZorvaneProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -86,6 +86,7 @@ public:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampling2x, oversampling4x;
     // One limiter per oversampling choice (1X, 2X, 4X); only the current one runs.
     TruePeakLimiter limiters[3];
+    TruePeakGuard truePeakGuard;     // base-rate guard after downsampling; its delay is part of the latency
 
     // Latency-matched input-gained (dry) and raw host input.
     DelayBufferPair dryDelay, rawInputDelay;

@@ -12,7 +12,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libgl-dev libgtest-dev
     xvfb xauth libxtst6 xdotool x11-utils
-    lilv-utils
+    lilv-utils ffmpeg
 )
 
 missing=()

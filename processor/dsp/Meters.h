@@ -1,12 +1,14 @@
 #pragma once
 
 #include "processor/dsp/ScopeFifo.h"
+#include "processor/dsp/VectorMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 // Readings the audio thread publishes once per block and the editor reads at
 // any time. Every field is written by the audio thread only.
@@ -52,10 +54,14 @@ struct GainReductionHistory
     JUCE_DECLARE_NON_COPYABLE (GainReductionHistory)
 };
 
-// The running measurements behind the published meters: block sums, K-weighted
-// loudness (1.5 s exponential short-term average, integrated over blocks whose
-// short-term value is above -70 LUFS), true-peak hold, PLR, phase correlation,
-// history accumulation and scope staging. Audio thread only, except prepare.
+// The running measurements behind the published meters: block sums, loudness
+// as BS.1770-4 / EBU R128 measure it (K-weighting; short-term: the mean over
+// the last 3 s, renewed every 100 ms; integrated: 400 ms blocks every 100 ms,
+// gated at -70 LUFS and 10 LU under the mean of the blocks above that), the
+// true peak of the final output (oversampled to at least 192 kHz where the rate
+// allows, at most 5X) and its hold, PLR (true peak held with a 1 s decay over
+// the short-term loudness), phase correlation, history accumulation and scope
+// staging. Audio thread only, except prepare.
 //
 // How the processor drives it (the targets are the processor's public members
 // that the editor reads, declared before this object):
@@ -81,8 +87,6 @@ public:
         std::array<float, numBands> bandLargestGainReductionDb {};  // 0 or more
         std::array<float, numBands> bandLargestEnvelopeDb {};       // starts at -120 each block
         float lowestLimiterGain = 1.0f;      // linear, 1 when the limiter did nothing
-        float largestLimiterOutput = 0.0f;   // largest oversampled limiter output magnitude
-        float outputGainDb = 0.0f;           // raw "out" value, read at the end of the block
         bool bypassOn = false;               // "bypass" above 0.5, read at the end of the block
     };
 
@@ -91,9 +95,10 @@ public:
                  ScopeFifo& scopeFifo,
                  std::atomic<bool>& resetPeaksRequested) noexcept;
 
-    // Message thread, while audio is stopped: new K-weighting coefficients with
-    // cleared state, restarted loudness sums and true-peak hold, and the history
-    // interval for the new rate. Averages, history counters and scope staging carry on.
+    // Message thread, while audio is stopped: new K-weighting and true-peak
+    // filters with cleared state, restarted loudness windows, gating histogram and
+    // true-peak hold, and the history interval for the new rate. The PLR and
+    // correlation averages, history counters and scope staging carry on.
     void prepare (double sampleRate);
 
     // Clears the per-block sums and peaks.
@@ -128,6 +133,16 @@ public:
     // Samples per history entry at the prepared rate.
     int getHistoryBlockSamples() const noexcept { return historyBlockSamples; }
 
+    // K-weighting of BS.1770-4 at a rate: the high shelf, then the high-pass
+    // (b0, b1, b2, a1, a2, normalised). Exactly the published 48 kHz
+    // coefficients at 48 kHz, the same analogue responses at other rates.
+    struct BiquadCoefficients { double b0, b1, b2, a1, a2; };
+    static BiquadCoefficients kWeightingShelf (double sampleRate) noexcept;
+    static BiquadCoefficients kWeightingHighPass (double sampleRate) noexcept;
+
+    // Oversampling factor of the true-peak reading at a rate: 192 kHz or more, at most 5.
+    static int truePeakFactor (double sampleRate) noexcept;
+
 private:
     MeterValues& meters;
     GainReductionHistory& history;
@@ -137,41 +152,73 @@ private:
     double sampleRate = 48000.0;
 
     // Per-block sums of the second pass and raw input peaks of the first.
-    double blockPower = 0.0, blockLR = 0.0, blockLL = 0.0, blockRR = 0.0, blockKSum = 0.0;
+    double blockPower = 0.0, blockLR = 0.0, blockLL = 0.0, blockRR = 0.0;
     float blockPeakL = 0.0f, blockPeakR = 0.0f;
     float rawPeakL = 0.0f, rawPeakR = 0.0f;
 
-    // K-weighting per channel: high-pass, then high shelf. The framework filters
-    // hold the design; the per-sample arithmetic runs inline in the biquads below,
-    // which copy their coefficients and compute exactly what the framework's
-    // processSample computes, in the same order.
-    juce::dsp::IIR::Filter<float> kWeightHighPass[2], kWeightShelf[2];
-
-    struct Biquad
+    // K-weighting, both channels in the two lanes of each biquad.
+    struct StereoBiquad
     {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float s0[2] {}, s1[2] {};
+        __m128d b0, b1, b2, a1, a2, s0, s1;
 
-        // The filter's coefficients, and a cleared state.
-        void copyFrom (const juce::dsp::IIR::Filter<float>& filter) noexcept;
-        void reset() noexcept;
+        void set (const BiquadCoefficients& c) noexcept;
+        void reset() noexcept { s0 = s1 = _mm_setzero_pd(); }
 
-        float process (int channel, float x) noexcept
+        __m128d process (__m128d x) noexcept
         {
-            const float y = b0 * x + s0[channel];
-            s0[channel] = b1 * x - a1 * y + s1[channel];
-            s1[channel] = b2 * x - a2 * y;
+            const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s0);
+            s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s1);
+            s1 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
             return y;
         }
     };
 
-    Biquad kHighPass, kShelf;
+    StereoBiquad kShelf {}, kHighPass {};
 
-    double shortTermMeanSquare = 0.0;
-    double integratedSum = 0.0;
-    int64_t integratedBlocks = 0;
+    // True peak: the last taps output samples per channel (stored twice, so the
+    // window ending at any sample is contiguous) and the interior points.
+    static constexpr int peakTaps = 16;
+    zvdsp::IntervalInterpolator<peakTaps> peakInterpolator;
+    alignas (16) float peakWindow[2][2 * peakTaps] {};
+    int peakWindowIndex = 0;
+    float blockTruePeak = 0.0f;
+    float blockSampleLargest = 0.0f;   // largest |sample| of the windows so far in the block
+    float truePeakSkipFloor = 0.0f;    // block values under it need not be exact
+    float lastBlockDecay = 0.0f;       // PLR hold decay over the last block
+
+    // Loudness: K-weighted power summed over 100 ms steps; the last 30 steps
+    // make the short-term window, the last 4 a gating block.
+    static constexpr int stepsPerShortTerm = 30;
+    static constexpr int stepsPerGatingBlock = 4;
+    int stepLength = 4800;
+    int stepFill = 0;
+    double stepSum = 0.0;
+    double stepSums[stepsPerShortTerm] {};
+    int stepIndex = 0;
+    int64_t integrationSteps = 0;   // whole steps since prepare or the last reset
+    double shortTermLufs = -120.691;
+
+    // Gating blocks completed in the current block, integrated in finishBlock.
+    static constexpr int maxPendingBlocks = 64;
+    double pendingBlockPower[maxPendingBlocks] {};
+    int numPendingBlocks = 0;
+
+    // Integrated loudness: gated block powers in a histogram of 0.01 LU bins from
+    // -70 LUFS, each bin with the sum of its blocks' powers and their number, so
+    // that the relative gate is found without keeping every block.
+    static constexpr int numGateBins = 10000;
+    static constexpr double gateBinsPerLu = 100.0;
+    std::vector<double> gateBinPower;
+    std::vector<int64_t> gateBinCount;
+    int lowestGateBin = numGateBins, highestGateBin = -1;
+    double gatedPowerSum = 0.0;
+    int64_t gatedBlocks = 0;
+
+    void completeStep() noexcept;
+    void integratePendingBlocks (bool bypassOn) noexcept;
+    void clearIntegration() noexcept;
+
     float truePeakHold = 0.0f;
-    float plrMeanSquare = 0.0f;
     float plrPeakHold = 0.0f;
     double correlationLR = 0.0, correlationLL = 0.0, correlationRR = 0.0;
 

@@ -128,6 +128,172 @@ TruePeakLimiter::BlockResult TruePeakLimiter::processFrames (float* left, float*
 }
 
 //==============================================================================
+void TruePeakGuard::prepare (double sampleRate)
+{
+    // Fitted close to the rate's half, where the downsampling filters still pass
+    // some of the limiter's ringing; it reads the passband a little high, which
+    // only makes the guard act a little early.
+    interpolator.design (5, 0.48);
+
+    // Two 0.5 ms averages: the gain falls and recovers over 1 ms around an over.
+    boxLength = std::max (4, (int) std::lround (sampleRate * 0.0005));
+
+    // The gain at sample j averages the minima of 2 boxLength - 1 frames; each
+    // minimum covers the intervals within spread samples of every one of them.
+    const int support = 2 * boxLength - 2;
+    minWindow = support + 2 * spread + 1;
+
+    // An interval's peak is known spread samples after it starts; its target then
+    // shapes the gain up to support + spread samples earlier.
+    latency = spread + support + spread;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        history[c].assign ((size_t) (2 * taps), 0.0f);
+        delayLine[c].assign ((size_t) latency, 0.0f);
+        boxRing[c].assign ((size_t) boxLength, 0.0);
+    }
+
+    queueGains.assign ((size_t) minWindow + 2, 1.0f);
+    queueStamps.assign ((size_t) minWindow + 2, 0);
+    reset();
+}
+
+void TruePeakGuard::reset() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        std::fill (history[c].begin(), history[c].end(), 0.0f);
+        std::fill (delayLine[c].begin(), delayLine[c].end(), 0.0f);
+        std::fill (boxRing[c].begin(), boxRing[c].end(), 0.0);
+        boxSum[c] = 0.0;
+    }
+
+    historyIndex = 0;
+    delayIndex = 0;
+    std::fill (queueGains.begin(), queueGains.end(), 1.0f);
+    std::fill (queueStamps.begin(), queueStamps.end(), (juce::int64) 0);
+    head = tail = 0;
+    counter = 0;
+    boxIndex = 0;
+    quietFrames = 0;
+}
+
+bool TruePeakGuard::isStateFinite() const noexcept
+{
+    return std::isfinite (boxSum[0] + boxSum[1]);
+}
+
+float TruePeakGuard::process (float* left, float* right, int numSamples, bool active, float ceiling) noexcept
+{
+    if (numSamples <= 0 || delayLine[0].empty())
+        return 1.0f;
+
+    float* const x[2] = { left, right };
+    float* const hist[2] = { history[0].data(), history[1].data() };
+    float* const line[2] = { delayLine[0].data(), delayLine[1].data() };
+    double* const box[2] = { boxRing[0].data(), boxRing[1].data() };
+    const int capacity = (int) queueGains.size();
+    const double inverseBox = 1.0 / (double) boxLength;
+
+    // Largest |sample| of every window so far: the windows of this block hold
+    // samples from the history and from the block up to the current one.
+    float largest = 0.0f;
+    if (active)
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < taps; ++i)
+                largest = std::max (largest, std::abs (hist[c][i]));
+
+    // Reductions start at the ceiling itself: below it the sound is left alone.
+    const float threshold = ceiling;
+    float lowest = 1.0f;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        // The last taps samples, oldest first: the window of the interval that
+        // starts spread samples back (at window[spread - 1]).
+        for (int c = 0; c < 2; ++c)
+        {
+            hist[c][historyIndex] = x[c][k];
+            hist[c][historyIndex + taps] = x[c][k];
+        }
+        historyIndex = historyIndex + 1 == taps ? 0 : historyIndex + 1;
+
+        float target = 1.0f;
+        if (active)
+        {
+            const float* wl = hist[0] + historyIndex;
+            const float* wr = hist[1] + historyIndex;
+            largest = std::max (largest, std::max (std::abs (x[0][k]), std::abs (x[1][k])));
+            float peak = std::max (std::abs (wl[spread - 1]), std::abs (wr[spread - 1]));
+
+            // The full interpolation only where cheaper bounds reach the ceiling.
+            peak = std::max (peak, std::max (interpolator.peakAbove (wl, largest, threshold),
+                                             interpolator.peakAbove (wr, largest, threshold)));
+            if (peak > threshold)
+                target = threshold / peak;
+        }
+
+        // Sliding minimum of the targets over minWindow intervals. Targets of 1
+        // never lower it, so only reductions are queued; an empty queue means 1.
+        if (target < 1.0f)
+        {
+            while (tail != head)
+            {
+                const int previous = tail == 0 ? capacity - 1 : tail - 1;
+                if (! (queueGains[previous] >= target))
+                    break;
+                tail = previous;
+            }
+            queueGains[tail] = target;
+            queueStamps[tail] = counter;
+            tail = tail + 1 == capacity ? 0 : tail + 1;
+        }
+        while (head != tail && queueStamps[head] <= counter - minWindow)
+            head = head + 1 == capacity ? 0 : head + 1;
+        ++counter;
+
+        // Two moving averages of the deficit of that minimum. Two box lengths
+        // after the last deficit both rings hold zeros only and the gain is 1.
+        const double deficit = head != tail ? 1.0 - (double) queueGains[head] : 0.0;
+        quietFrames = deficit > 0.0 ? 0 : std::min (quietFrames + 1, 2 * boxLength);
+        float gain = 1.0f;
+
+        if (quietFrames < 2 * boxLength)
+        {
+            boxSum[0] += deficit - box[0][boxIndex];
+            box[0][boxIndex] = deficit;
+            if (quietFrames >= boxLength)
+                boxSum[0] = 0.0;   // every deficit in the first average is zero
+
+            const double smoothed = boxSum[0] * inverseBox;
+            boxSum[1] += smoothed - box[1][boxIndex];
+            box[1][boxIndex] = smoothed;
+
+            boxIndex = boxIndex + 1 == boxLength ? 0 : boxIndex + 1;
+            if (active)
+                gain = (float) (1.0 - boxSum[1] * inverseBox);
+        }
+        else
+        {
+            boxSum[0] = boxSum[1] = 0.0;   // and every value in the second
+        }
+
+        lowest = std::min (lowest, gain);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const float delayed = line[c][delayIndex];
+            line[c][delayIndex] = x[c][k];
+            x[c][k] = active ? juce::jlimit (-ceiling, ceiling, gain * delayed) : delayed;
+        }
+        delayIndex = delayIndex + 1 == latency ? 0 : delayIndex + 1;
+    }
+
+    return lowest;
+}
+
+//==============================================================================
 std::unique_ptr<juce::dsp::Oversampling<float>> createOutputOversampler (int numStages)
 {
     using OS = juce::dsp::Oversampling<float>;
@@ -251,7 +417,8 @@ OutputStageResult processOutputStage (juce::AudioBuffer<float>& wetBuffer, int n
                                       juce::dsp::Oversampling<float>* oversampler,
                                       TruePeakLimiter& limiter,
                                       juce::SmoothedValue<float>& makeupSmoother,
-                                      const OutputStageSettings& settings) noexcept
+                                      const OutputStageSettings& settings,
+                                      TruePeakGuard* guard) noexcept
 {
     OutputStageResult result;
 
@@ -299,6 +466,11 @@ OutputStageResult processOutputStage (juce::AudioBuffer<float>& wetBuffer, int n
 
     if (oversampled)
         oversampler->processSamplesDown (baseBlock);
+
+    if (guard != nullptr)
+        result.lowestGain = std::min (result.lowestGain,
+                                      guard->process (baseBlock.getChannelPointer (0), baseBlock.getChannelPointer (1),
+                                                      numSamples, limiterActive, settings.ceiling));
 
     return result;
 }

@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "processor/dsp/VectorMath.h"
+
 #include <memory>
 #include <vector>
 
@@ -76,6 +78,66 @@ private:
 };
 
 //==============================================================================
+// Base-rate guard after downsampling. The downsampling filters ring after the
+// oversampled limiter has clamped, so its base-rate output, and the waveform
+// a true-peak meter reconstructs from it, can still go over the ceiling. The
+// guard estimates the peak of every sample interval (the samples and four
+// interpolated points between them) and, only where that peak would exceed the
+// ceiling, lowers the gain there: a sliding minimum of the target gains, smoothed by two moving
+// averages, applied to the signal delayed by getLatency() samples, then a
+// clamp to the ceiling. Elsewhere the gain is exactly 1, so the output is the
+// input delayed. Inactive, it is a plain delay.
+class TruePeakGuard
+{
+public:
+    // Sizes the rings for the rate (message thread) and clears all state.
+    void prepare (double sampleRate);
+
+    // Clears the state as prepare does, without resizing (audio thread).
+    void reset() noexcept;
+
+    // Delay of the output in base-rate samples.
+    int getLatency() const noexcept { return latency; }
+
+    // Processes numSamples stereo samples in place; returns the lowest gain applied
+    // (1 when inactive).
+    float process (float* left, float* right, int numSamples, bool active, float ceiling) noexcept;
+
+    // False when the smoothing sums are NaN or infinite.
+    bool isStateFinite() const noexcept;
+
+private:
+    static constexpr int taps = 32;
+    static constexpr int spread = taps / 2;   // samples on each side that shape an interval's peak
+
+    zvdsp::IntervalInterpolator<taps> interpolator;   // points at fifths of the interval
+
+    int boxLength = 24;         // length of each of the two moving averages
+    int minWindow = 79;         // targets the sliding minimum covers
+    int latency = 62;
+
+    // Per channel: the last taps input samples, stored twice so that the window
+    // ending at any sample is contiguous, and the delay ring of the output.
+    std::vector<float> history[2];
+    int historyIndex = 0;
+    std::vector<float> delayLine[2];
+    int delayIndex = 0;
+
+    // Sliding minimum of the targets: queue of gains rising from head to tail.
+    std::vector<float> queueGains;
+    std::vector<juce::int64> queueStamps;
+    int head = 0, tail = 0;
+    juce::int64 counter = 0;
+
+    // The two moving averages run on the gain deficits 1 - gain; after two box
+    // lengths without a deficit they are exactly zero again.
+    std::vector<double> boxRing[2];
+    int boxIndex = 0;
+    double boxSum[2] {};
+    int quietFrames = 0;        // frames since a deficit last entered the first average
+};
+
+//==============================================================================
 // Block settings of the output stage, taken from the parameter snapshot.
 struct OutputStageSettings
 {
@@ -116,9 +178,11 @@ void applyCharacterBlock (float* left, float* right, int numFrames, int characte
 // at the base rate, at most the size the oversampler was prepared for).
 // choice 0 = 1X (oversampler may be null), 1 = 2X, 2 = 4X; the limiter must be
 // the one prepared for that factor. The make-up ramp advances once per
-// base-rate sample in every mode.
+// base-rate sample in every mode. With a guard, the downsampled signal then
+// runs through it (active with the limiter), and lowestGain includes its gain.
 OutputStageResult processOutputStage (juce::AudioBuffer<float>& wetBuffer, int numSamples, int choice,
                                       juce::dsp::Oversampling<float>* oversampler,
                                       TruePeakLimiter& limiter,
                                       juce::SmoothedValue<float>& makeupSmoother,
-                                      const OutputStageSettings& settings) noexcept;
+                                      const OutputStageSettings& settings,
+                                      TruePeakGuard* guard = nullptr) noexcept;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
 
@@ -194,5 +195,144 @@ namespace zvdsp
     inline void exp10x4 (const float* y, float* out) noexcept
     {
         _mm_storeu_ps (out, exp10x4 (_mm_loadu_ps (y)));
+    }
+}
+
+namespace zvdsp
+{
+    // Interpolation of up to four points inside a sample interval from the numTaps
+    // samples around it, for peak readings of the reconstructed waveform. Each
+    // point's filter is the least-squares fit of the ideal fractional delay over
+    // 0 .. passband x the sample rate (16 taps, 0.42: within 0.07 dB up to 0.4 of
+    // the rate, low above; 32 taps, 0.48: up to 0.43 dB high up to 0.47, closer
+    // to the truth above);
+    // the points of a "factor" are the fractions 1/factor .. (factor - 1)/factor.
+    // SSE2, four points in one register.
+    template <int numTaps>
+    struct IntervalInterpolator
+    {
+        static_assert (numTaps % 4 == 0 && numTaps >= 8);
+        static constexpr int taps = numTaps;
+        static constexpr int maxPoints = 4;
+
+        // Coefficients for the interior points of factor (1..5); lanes beyond
+        // factor - 1 stay zero. Not for the audio thread (solves small systems).
+        void design (int factor, double passband);
+
+        // Largest magnitude of the interior points of the interval that starts at
+        // window[taps / 2 - 1]; window holds taps samples, oldest first.
+        float peak (const float* window) const noexcept
+        {
+            __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();
+            for (int i = 0; i < taps; i += 4)
+            {
+                a0 = _mm_add_ps (a0, _mm_mul_ps (_mm_load_ps (coefficients[i]), _mm_set1_ps (window[i])));
+                a1 = _mm_add_ps (a1, _mm_mul_ps (_mm_load_ps (coefficients[i + 1]), _mm_set1_ps (window[i + 1])));
+                a2 = _mm_add_ps (a2, _mm_mul_ps (_mm_load_ps (coefficients[i + 2]), _mm_set1_ps (window[i + 2])));
+                a3 = _mm_add_ps (a3, _mm_mul_ps (_mm_load_ps (coefficients[i + 3]), _mm_set1_ps (window[i + 3])));
+            }
+            const __m128 m = _mm_and_ps (_mm_add_ps (_mm_add_ps (a0, a1), _mm_add_ps (a2, a3)),
+                                         _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+            const __m128 h = _mm_max_ps (m, _mm_movehl_ps (m, m));
+            return _mm_cvtss_f32 (_mm_max_ss (h, _mm_shuffle_ps (h, h, 1)));
+        }
+
+        // The part of the points from the four samples around the interval, and a
+        // bound on what the other samples add: no point exceeds
+        // centralPeak (window) + outerGain x (largest |sample| of the window).
+        // Lets a caller skip the full sum where the bound already stays below
+        // what it looks for.
+        float centralPeak (const float* window) const noexcept
+        {
+            constexpr int c = taps / 2 - 2;
+            const __m128 a = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_load_ps (coefficients[c]), _mm_set1_ps (window[c])),
+                                                     _mm_mul_ps (_mm_load_ps (coefficients[c + 1]), _mm_set1_ps (window[c + 1]))),
+                                          _mm_add_ps (_mm_mul_ps (_mm_load_ps (coefficients[c + 2]), _mm_set1_ps (window[c + 2])),
+                                                      _mm_mul_ps (_mm_load_ps (coefficients[c + 3]), _mm_set1_ps (window[c + 3]))));
+            const __m128 m = _mm_and_ps (a, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+            const __m128 h = _mm_max_ps (m, _mm_movehl_ps (m, m));
+            return _mm_cvtss_f32 (_mm_max_ss (h, _mm_shuffle_ps (h, h, 1)));
+        }
+
+        // Largest |sample| of a window of taps samples.
+        static float windowPeak (const float* window) noexcept
+        {
+            const __m128 abs = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            __m128 m = _mm_and_ps (_mm_loadu_ps (window), abs);
+            for (int i = 4; i < taps; i += 4)
+                m = _mm_max_ps (m, _mm_and_ps (_mm_loadu_ps (window + i), abs));
+            const __m128 h = _mm_max_ps (m, _mm_movehl_ps (m, m));
+            return _mm_cvtss_f32 (_mm_max_ss (h, _mm_shuffle_ps (h, h, 1)));
+        }
+
+        // Largest magnitude of the interior points, or a value no larger than
+        // floor when no point exceeds floor; largest bounds every |sample| of the
+        // window. The full sum runs only where the cheaper bounds reach floor.
+        float peakAbove (const float* window, float largest, float floor) const noexcept
+        {
+            const float central = centralPeak (window);
+            if (central + outerGain * largest <= floor)
+                return central;
+            if (central + outerGain * windowPeak (window) <= floor)
+                return central;
+            return peak (window);
+        }
+
+        int points = 0;
+        float outerGain = 0.0f;   // largest sum of |coefficient| outside the central four
+        alignas (16) float coefficients[taps][maxPoints] {};
+    };
+
+    template <int numTaps>
+    inline void IntervalInterpolator<numTaps>::design (int factor, double passband)
+    {
+        const auto integral = [passband] (double d) noexcept   // integral of cos (2 pi f d) over 0..passband
+        {
+            const double x = 2.0 * passband * d;
+            return passband * (x == 0.0 ? 1.0 : std::sin (3.14159265358979323846 * x) / (3.14159265358979323846 * x));
+        };
+
+        points = factor > 1 ? (factor - 1 < maxPoints ? factor - 1 : maxPoints) : 0;
+
+        for (int i = 0; i < taps; ++i)
+            for (int p = 0; p < maxPoints; ++p)
+                coefficients[i][p] = 0.0f;
+
+        for (int p = 0; p < points; ++p)
+        {
+            // Normal equations of the fit, solved by Gauss-Jordan elimination
+            // (symmetric positive definite, a tiny ridge keeps it well conditioned).
+            const double fraction = (double) (p + 1) / (double) factor;
+            double a[taps][taps + 1];
+            for (int i = 0; i < taps; ++i)
+            {
+                for (int k = 0; k < taps; ++k)
+                    a[i][k] = integral ((double) (i - k)) + (i == k ? 1.0e-9 : 0.0);
+                a[i][taps] = integral ((double) i - (taps / 2 - 1) - fraction);
+            }
+
+            for (int col = 0; col < taps; ++col)
+                for (int r = 0; r < taps; ++r)
+                    if (r != col)
+                    {
+                        const double f = a[r][col] / a[col][col];
+                        for (int k = col; k <= taps; ++k)
+                            a[r][k] -= f * a[col][k];
+                    }
+
+            for (int i = 0; i < taps; ++i)
+                coefficients[i][p] = (float) (a[i][taps] / a[i][i]);
+        }
+
+        // With a little headroom for the float rounding of the sums.
+        outerGain = 0.0f;
+        for (int p = 0; p < points; ++p)
+        {
+            double sum = 0.0;
+            for (int i = 0; i < taps; ++i)
+                if (i < taps / 2 - 2 || i > taps / 2 + 1)
+                    sum += std::abs ((double) coefficients[i][p]);
+            outerGain = std::max (outerGain, (float) (sum * 1.0001 + 1.0e-6));
+        }
     }
 }

@@ -41,10 +41,12 @@ namespace
     }
 }
 
-TEST (HostLatency, OneXIsTheLookaheadOfOnePointFiveMilliseconds)
+TEST (HostLatency, OneXIsTheLookaheadOfOnePointFiveMillisecondsAndThePeakGuard)
 {
+    // The lookahead (1.5 ms, at least 8 samples) plus the delay of the peak guard
+    // after the limiter (two 0.5 ms averages, at least 4 samples each, and 30).
     struct Case { double rate; int expected; };
-    const Case cases[] = { { 48000.0, 72 }, { 44100.0, 66 }, { 96000.0, 144 }, { 4000.0, 8 } };
+    const Case cases[] = { { 48000.0, 72 + 78 }, { 44100.0, 66 + 74 }, { 96000.0, 144 + 126 }, { 4000.0, 8 + 38 } };
 
     for (const auto& c : cases)
     {
@@ -59,7 +61,7 @@ TEST (HostLatency, OversamplingAddsTheOversamplersIntegerLatency)
 {
     int extra[3][2] {};   // [choice][rate index]
     const double rates[2] = { 48000.0, 44100.0 };
-    const int lookahead[2] = { 72, 66 };
+    const int lookahead[2] = { 72 + 78, 66 + 74 };   // and the peak guard
 
     for (int choice : { 1, 2 })
         for (int r = 0; r < 2; ++r)
@@ -86,18 +88,18 @@ TEST (HostLatency, ChangingOversamplingBetweenBlocksIsReportedToTheHost)
     auto plugin = loadAt (48000.0, 0);
     ASSERT_NE (plugin, nullptr);
     const int at1x = reportedLatency (*plugin);
-    ASSERT_EQ (at1x, 72);
+    ASSERT_EQ (at1x, 150);
 
     auto* os = hosttest::findParameter (*plugin, "os");
     ASSERT_NE (os, nullptr);
 
     os->setValueNotifyingHost (osValue (2));
-    EXPECT_EQ (reportedLatency (*plugin), 72 + 61);
+    EXPECT_EQ (reportedLatency (*plugin), 150 + 61);
 
     os->setValueNotifyingHost (osValue (1));
-    EXPECT_EQ (reportedLatency (*plugin), 72 + 49);
+    EXPECT_EQ (reportedLatency (*plugin), 150 + 49);
 
     os->setValueNotifyingHost (osValue (0));
-    EXPECT_EQ (reportedLatency (*plugin), 72);
+    EXPECT_EQ (reportedLatency (*plugin), 150);
     plugin->releaseResources();
 }

@@ -2,6 +2,7 @@
 
 #include "processor/ZorvaneProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -10,6 +11,13 @@
 // Shared helpers for tests that push audio through the processor.
 namespace audiotest
 {
+    // Delay of the base-rate peak guard after the limiter: two moving averages of
+    // 0.5 ms (at least 4 samples) and 32 samples of interpolation window.
+    inline int expectedGuardDelay (double rate)
+    {
+        return 2 * std::max (4, (int) std::lround (rate * 0.0005)) + 30;
+    }
+
     inline void set (ZorvaneProcessor& p, const juce::String& id, float value)
     {
         p.setPlainValueById (id, value);

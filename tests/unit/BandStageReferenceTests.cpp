@@ -256,7 +256,7 @@ namespace
             ASSERT_TRUE (p.setBusesLayout (layout));
         }
         p.prepareToPlay (rate, blockSize);
-        ASSERT_EQ (p.getLatencySamples(), 72);
+        ASSERT_EQ (p.getLatencySamples(), 72 + expectedGuardDelay (rate));
 
         Model model (p);
         const int numChannels = sidechain ? 4 : 2;
@@ -301,7 +301,7 @@ namespace
             EXPECT_NEAR (p.bandStage.bandFollowers[b].gainReductionDb, model.followers[b].gr, 1.0e-4f) << "band " << b;
         }
 
-        const int delay = 72;
+        const int delay = 72 + expectedGuardDelay (rate);
         float worst = 0.0f;
         int worstAt = -1;
         for (int c = 0; c < 2; ++c)

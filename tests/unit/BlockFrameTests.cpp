@@ -151,17 +151,18 @@ TEST (BlockFrame, OversamplingChangeBetweenBlocksUpdatesTheLatency)
     ZorvaneProcessor p;
     makeBusy (p, 0);
     p.prepareToPlay (rate, 512);
-    EXPECT_EQ (p.getLatencySamples(), 72);
+    const int base = 72 + expectedGuardDelay (rate);
+    EXPECT_EQ (p.getLatencySamples(), base);
 
     runSizes (p, { 512 });
     set (p, "os", 1.0f);
     runSizes (p, { 512 });
     const int latency2x = (int) std::round (p.oversampling2x->getLatencyInSamples());
-    EXPECT_EQ (p.getLatencySamples(), 72 + latency2x);
-    EXPECT_EQ (p.dryDelaySamples, 72 + latency2x);
+    EXPECT_EQ (p.getLatencySamples(), base + latency2x);
+    EXPECT_EQ (p.dryDelaySamples, base + latency2x);
 
     set (p, "os", 2.0f);
     runSizes (p, { 512 });
-    EXPECT_EQ (p.getLatencySamples(), 72 + (int) std::round (p.oversampling4x->getLatencyInSamples()));
-    EXPECT_GT (p.getLatencySamples(), 72 + latency2x);
+    EXPECT_EQ (p.getLatencySamples(), base + (int) std::round (p.oversampling4x->getLatencyInSamples()));
+    EXPECT_GT (p.getLatencySamples(), base + latency2x);
 }

@@ -101,8 +101,9 @@ TEST (MeterProcessor, LoudnessOfASteadyStereoSineFollowsTheKWeightedFormula)
         MeteredProcessor m;
         const auto expected = sineLufs (frequencyHz, 0.5);
 
+        // Half of the 3 s window holds the sine, half the silence before it.
         m.play (1.5, stereoSine (frequencyHz, 0.5f, 0.5f));
-        EXPECT_NEAR (m.shortTerm(), expected + 10.0 * std::log10 (1.0 - std::exp (-1.0)), 0.1);
+        EXPECT_NEAR (m.shortTerm(), expected - 3.0103, 0.1);
 
         m.play (13.5, stereoSine (frequencyHz, 0.5f, 0.5f));
         EXPECT_NEAR (m.shortTerm(), expected, 0.05);
@@ -154,11 +155,17 @@ TEST (MeterProcessor, TruePeakHoldIsScaledByTheOutputGain)
     EXPECT_NEAR (m.truePeakDb(), toDb (0.25), 0.05);
 }
 
-TEST (MeterProcessor, PeakToLoudnessRatioOfASineIsThreeDecibels)
+TEST (MeterProcessor, PeakToLoudnessRatioOfASineIsItsCrestFactorOverTheChannelsSummedPower)
 {
-    MeteredProcessor m;
-    m.play (10.0, stereoSine (1000.0, 0.5f, 0.5f));
-    EXPECT_NEAR (m.p.meters.plrDb.load(), 3.01, 0.05);
+    // Loudness adds the powers of both channels: a sine in one channel reads its
+    // crest factor, the same sine in both reads 3 dB louder at the same peak.
+    const struct { float right; double plr; } cases[] = { { 0.0f, 3.0103 }, { 0.5f, 0.0 } };
+    for (const auto& c : cases)
+    {
+        MeteredProcessor m;
+        m.play (10.0, stereoSine (1000.0, 0.5f, c.right));
+        EXPECT_NEAR (m.p.meters.plrDb.load(), c.plr, 0.05) << c.right;
+    }
 }
 
 TEST (MeterProcessor, CorrelationOfIdenticalInvertedAndOneSilentChannel)

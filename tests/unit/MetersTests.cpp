@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <utility>
 
@@ -59,18 +60,25 @@ namespace
 
         static std::pair<float, float> silence (int64_t) { return { 0.0f, 0.0f }; }
 
-        // Magnitude of the K-weighting pair at a frequency, from the same framework filters.
-        double kWeightingGain (double frequencyHz) const
+        // Magnitude of the K-weighting at a frequency, from the 48 kHz coefficients
+        // published in BS.1770-4 (the shelf, then the high-pass).
+        static double kWeightingGain (double frequencyHz)
         {
-            using Coefficients = juce::dsp::IIR::Coefficients<float>;
-            const auto hp = Coefficients::makeHighPass (sampleRate, 38.0f, 0.5f);
-            const auto shelf = Coefficients::makeHighShelf (sampleRate, 1500.0f, 0.707f, std::pow (10.0f, 0.2f));
-            return hp->getMagnitudeForFrequency (frequencyHz, sampleRate)
-                   * shelf->getMagnitudeForFrequency (frequencyHz, sampleRate);
+            const auto magnitude = [frequencyHz] (const double (&b)[3], const double (&a)[3])
+            {
+                const std::complex<double> z = std::polar (1.0, -twoPi * frequencyHz / 48000.0);
+                return std::abs ((b[0] + b[1] * z + b[2] * z * z) / (a[0] + a[1] * z + a[2] * z * z));
+            };
+            return magnitude (shelfB, shelfA) * magnitude (highPassB, highPassA);
         }
 
+        static constexpr double shelfB[3] = { 1.53512485958697, -2.69169618940638, 1.19839281085285 };
+        static constexpr double shelfA[3] = { 1.0, -1.69065929318241, 0.73248077421585 };
+        static constexpr double highPassB[3] = { 1.0, -2.0, 1.0 };
+        static constexpr double highPassA[3] = { 1.0, -1.99004745483398, 0.99007225036621 };
+
         // Loudness of a steady stereo sine with equal amplitude A in both channels.
-        double sineLufs (double frequencyHz, double amplitude) const
+        static double sineLufs (double frequencyHz, double amplitude)
         {
             const auto g = amplitude * kWeightingGain (frequencyHz);
             return 10.0 * std::log10 (g * g) - 0.691;
@@ -112,7 +120,20 @@ TEST (MeterValues, StartValuesAreThoseTheEditorExpectsBeforeAudio)
     EXPECT_EQ (h.inputLevel[0].load(), 0.0f);
 }
 
-TEST (MeterEngine, LoudnessOfASteadySineFollowsTheKWeightedMeanSquare)
+TEST (MeterEngine, KWeightingAt48kHzIsThePublishedFilter)
+{
+    const auto shelf = MeterEngine::kWeightingShelf (48000.0);
+    const auto highPass = MeterEngine::kWeightingHighPass (48000.0);
+    const double got[2][5] = { { shelf.b0, shelf.b1, shelf.b2, shelf.a1, shelf.a2 },
+                               { highPass.b0, highPass.b1, highPass.b2, highPass.a1, highPass.a2 } };
+    const double published[2][5] = { { MeterRig::shelfB[0], MeterRig::shelfB[1], MeterRig::shelfB[2], MeterRig::shelfA[1], MeterRig::shelfA[2] },
+                                     { MeterRig::highPassB[0], MeterRig::highPassB[1], MeterRig::highPassB[2], MeterRig::highPassA[1], MeterRig::highPassA[2] } };
+    for (int f = 0; f < 2; ++f)
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR (got[f][i], published[f][i], 1.0e-8) << "filter " << f << " coefficient " << i;
+}
+
+TEST (MeterEngine, ShortTermLoudnessIsTheMeanOverTheLastThreeSeconds)
 {
     // Below, at and above the shelf, so a missing or wrong filter shows.
     for (const double frequencyHz : { 50.0, 1000.0, 10000.0 })
@@ -121,41 +142,55 @@ TEST (MeterEngine, LoudnessOfASteadySineFollowsTheKWeightedMeanSquare)
         MeterRig rig;
         const auto expected = rig.sineLufs (frequencyHz, 0.5);
 
-        // After exactly one time constant the average has reached 1 - 1/e.
+        // Half the window holds the sine, half the silence before it (and at
+        // 50 Hz the high-pass settling from its start).
         rig.run (1.5, 480, rig.sine (frequencyHz, 0.5f, 0.5f));
-        EXPECT_NEAR (rig.meters.shortTermLufs.load(), expected + 10.0 * std::log10 (1.0 - std::exp (-1.0)), 0.05);
+        EXPECT_NEAR (rig.meters.shortTermLufs.load(), expected - 3.0103, 0.03);
 
-        rig.run (13.5, 480, rig.sine (frequencyHz, 0.5f, 0.5f));
+        rig.run (2.0, 480, rig.sine (frequencyHz, 0.5f, 0.5f));
         EXPECT_NEAR (rig.meters.shortTermLufs.load(), expected, 0.01);
+        EXPECT_NEAR (rig.meters.integratedLufs.load(), expected, 0.01);
 
-        // Every block was gated in, and each carries the steady block mean.
-        EXPECT_NEAR (rig.meters.integratedLufs.load(), expected, 0.02);
+        // The sine leaves the window as it came, in steps of 100 ms; the step
+        // after the one with the filters' decay leaves silence alone.
+        rig.run (1.0, 480, MeterRig::silence);
+        EXPECT_NEAR (rig.meters.shortTermLufs.load(), expected + 10.0 * std::log10 (2.0 / 3.0), 0.01);
+        rig.run (0.05, 480, MeterRig::silence);
+        EXPECT_NEAR (rig.meters.shortTermLufs.load(), expected + 10.0 * std::log10 (2.0 / 3.0), 0.01);
+        rig.run (2.05, 480, MeterRig::silence);
+        EXPECT_NEAR (rig.meters.shortTermLufs.load(), -120.691, 0.01);
     }
 }
 
-TEST (MeterEngine, IntegratedLoudnessSkipsBlocksBelowTheGate)
+TEST (MeterEngine, IntegratedLoudnessGatesAbsolutelyAndRelatively)
 {
     MeterRig rig;
     const auto loud = rig.sineLufs (1000.0, 0.5);
     const auto quiet = rig.sineLufs (1000.0, 1.0e-4);
     ASSERT_LT (quiet, -75.0);
 
+    // Nothing above -70 LUFS: nothing to show yet.
     rig.run (10.0, 512, rig.sine (1000.0, 1.0e-4f, 1.0e-4f));
     EXPECT_NEAR (rig.meters.shortTermLufs.load(), quiet, 0.02);
     EXPECT_EQ (rig.meters.integratedLufs.load(), -70.0f);
 
-    // If the quiet blocks had counted, the average would sit 3 dB lower.
+    // If the quiet blocks had counted, the mean would sit far lower. Of the 100
+    // blocks that end in the loud 10 s, three reach back into the quiet part and
+    // hold 3/4, 1/2 and 1/4 of the loud power.
     rig.run (10.0, 512, rig.sine (1000.0, 0.5f, 0.5f));
-    EXPECT_NEAR (rig.meters.integratedLufs.load(), loud, 0.02);
+    EXPECT_NEAR (rig.meters.integratedLufs.load(), loud + 10.0 * std::log10 (98.5 / 100.0), 0.01);
 
-    // Silent blocks count while the short-term average is still decaying above
-    // the gate; once it is below, the integrated value no longer moves.
-    rig.run (60.0, 512, MeterRig::silence);
-    const auto afterDecay = rig.meters.integratedLufs.load();
-    EXPECT_LT (afterDecay, loud);
-    rig.run (40.0, 512, MeterRig::silence);
+    // Blocks 20 dB down pass the absolute gate but not the relative one; only the
+    // three that reach back into the loud part count.
+    rig.run (20.0, 512, rig.sine (1000.0, 0.05f, 0.05f));
+    EXPECT_NEAR (rig.meters.integratedLufs.load(),
+                 loud + 10.0 * std::log10 ((98.5 + 0.7525 + 0.505 + 0.2575) / 103.0), 0.01);
+
+    // Silence never moves it.
+    const auto before = rig.meters.integratedLufs.load();
+    rig.run (10.0, 512, MeterRig::silence);
     EXPECT_NEAR (rig.meters.shortTermLufs.load(), -120.691, 0.01);
-    EXPECT_EQ (rig.meters.integratedLufs.load(), afterDecay);
+    EXPECT_EQ (rig.meters.integratedLufs.load(), before);
 }
 
 TEST (MeterEngine, BypassKeepsShortTermMovingButStopsIntegration)
@@ -163,83 +198,82 @@ TEST (MeterEngine, BypassKeepsShortTermMovingButStopsIntegration)
     MeterRig rig;
     const auto level = rig.sineLufs (1000.0, 0.25);
 
-    rig.run (4.0, 512, rig.sine (1000.0, 0.25f, 0.25f));
-    ASSERT_NEAR (rig.meters.integratedLufs.load(), level, 0.02);
+    // 4 s: gating blocks end every 100 ms from 0.4 s on, 37 of them.
+    rig.run (4.0, 480, rig.sine (1000.0, 0.25f, 0.25f));
+    ASSERT_NEAR (rig.meters.integratedLufs.load(), level, 0.01);
 
     MeterEngine::BlockReadings bypassed;
     bypassed.bypassOn = true;
-    rig.run (10.0, 512, rig.sine (1000.0, 0.5f, 0.5f), bypassed);
-    EXPECT_NEAR (rig.meters.shortTermLufs.load(), level + 6.02, 0.02);
-    EXPECT_NEAR (rig.meters.integratedLufs.load(), level, 0.02);
+    rig.run (10.0, 480, rig.sine (1000.0, 0.5f, 0.5f), bypassed);
+    EXPECT_NEAR (rig.meters.shortTermLufs.load(), level + 6.0206, 0.01);
+    EXPECT_NEAR (rig.meters.integratedLufs.load(), level, 0.01);
 
-    // Integration resumes when bypass goes off: 4 s at one level, 4 s at the other.
-    rig.run (4.0, 512, rig.sine (1000.0, 0.5f, 0.5f));
-    const auto mean = 10.0 * std::log10 ((1.0 + 4.0) * 0.5) + level;
-    EXPECT_NEAR (rig.meters.integratedLufs.load(), mean, 0.05);
+    // Integration resumes when bypass goes off: 40 more blocks, 6 dB louder.
+    rig.run (4.0, 480, rig.sine (1000.0, 0.5f, 0.5f));
+    const auto mean = 10.0 * std::log10 ((37.0 + 40.0 * 4.0) / 77.0) + level;
+    EXPECT_NEAR (rig.meters.integratedLufs.load(), mean, 0.01);
 }
 
-TEST (MeterEngine, TruePeakHoldsTheLimiterOutputScaledByTheOutputGain)
+TEST (MeterEngine, TruePeakHoldsTheLargestReconstructedPeakOfTheOutput)
 {
     MeterRig rig;
-    MeterEngine::BlockReadings readings;
 
-    readings.largestLimiterOutput = 0.5f;
-    rig.block (256, MeterRig::silence, readings);
-    EXPECT_NEAR (rig.meters.truePeakDb.load(), -6.0206, 1.0e-3);
+    rig.run (0.1, 256, rig.sine (1000.0, 0.5f, 0.25f));
+    EXPECT_NEAR (rig.meters.truePeakDb.load(), -6.0206, 0.01);
 
     // A lower peak does not lower the hold.
-    readings.largestLimiterOutput = 0.1f;
-    rig.block (256, MeterRig::silence, readings);
-    EXPECT_NEAR (rig.meters.truePeakDb.load(), -6.0206, 1.0e-3);
+    rig.run (0.1, 256, rig.sine (1000.0, 0.1f, 0.1f));
+    EXPECT_NEAR (rig.meters.truePeakDb.load(), -6.0206, 0.01);
 
-    // Output 6 dB above the hold, brought back by "out" at -6 dB: the hold barely moves.
-    readings.largestLimiterOutput = 1.0f;
-    readings.outputGainDb = -6.0f;
-    rig.block (256, MeterRig::silence, readings);
-    EXPECT_NEAR (rig.meters.truePeakDb.load(), -6.0, 1.0e-3);
-
-    readings.outputGainDb = 0.0f;
-    rig.block (256, MeterRig::silence, readings);
-    EXPECT_NEAR (rig.meters.truePeakDb.load(), 0.0, 1.0e-3);
+    // A quarter-rate sine sampled 45 degrees off its peaks: every sample is at
+    // 0.707 of the peak, which the reading still finds.
+    const StereoSignal offPeak = [] (int64_t i)
+    {
+        const auto v = (float) (0.9 * std::sin (twoPi * 0.25 * (double) i + twoPi / 8.0));
+        return std::make_pair (v, 0.0f);
+    };
+    rig.run (0.1, 256, offPeak);
+    EXPECT_NEAR (rig.meters.truePeakDb.load(), 20.0 * std::log10 (0.9), 0.1);
 }
 
 TEST (MeterEngine, AResetRequestRestartsTruePeakAndIntegratedLoudnessOnce)
 {
     MeterRig rig;
-    MeterEngine::BlockReadings readings;
-    readings.largestLimiterOutput = 0.9f;
-    rig.run (3.0, 512, rig.sine (1000.0, 0.5f, 0.5f), readings);
+    rig.run (3.0, 480, rig.sine (1000.0, 0.5f, 0.5f));
+    rig.block (240, rig.sine (1000.0, 0.1f, 0.1f));   // the last loud samples' intervals
     const auto loudIntegrated = rig.meters.integratedLufs.load();
 
     // The reset block: peak restarts from this block's value; the integrated
-    // value shown stays until the next gated block.
+    // value shown stays until the next gating block passes.
     rig.resetPeaks = true;
-    readings.largestLimiterOutput = 0.1f;
-    rig.block (512, rig.sine (1000.0, 0.05f, 0.05f), readings);
+    rig.block (240, rig.sine (1000.0, 0.1f, 0.1f));
     EXPECT_FALSE (rig.resetPeaks.load());
-    EXPECT_NEAR (rig.meters.truePeakDb.load(), -20.0, 1.0e-3);
-    EXPECT_NEAR (rig.meters.integratedLufs.load(), loudIntegrated, 0.05);
+    EXPECT_NEAR (rig.meters.truePeakDb.load(), -20.0, 0.01);
+    EXPECT_NEAR (rig.meters.integratedLufs.load(), loudIntegrated, 1.0e-6);
 
-    // The next gated block alone makes the new integrated value.
-    rig.block (512, rig.sine (1000.0, 0.05f, 0.05f), readings);
-    EXPECT_NEAR (rig.meters.integratedLufs.load(), rig.sineLufs (1000.0, 0.05), 0.05);
+    // Gating blocks made entirely after the reset alone make the new value.
+    rig.run (3.0, 480, rig.sine (1000.0, 0.1f, 0.1f));
+    EXPECT_NEAR (rig.meters.integratedLufs.load(), rig.sineLufs (1000.0, 0.1), 0.01);
 
     // Without a new request nothing is cleared again.
-    readings.largestLimiterOutput = 0.01f;
-    rig.block (512, rig.sine (1000.0, 0.05f, 0.05f), readings);
-    EXPECT_NEAR (rig.meters.truePeakDb.load(), -20.0, 1.0e-3);
+    rig.run (0.1, 480, rig.sine (1000.0, 0.01f, 0.01f));
+    EXPECT_NEAR (rig.meters.truePeakDb.load(), -20.0, 0.01);
 }
 
 TEST (MeterEngine, PeakToLoudnessRatioOfASineIsItsCrestFactor)
 {
+    // One channel: the loudness of a stereo pair adds both channels' powers.
     MeterRig rig;
-    rig.run (10.0, 512, rig.sine (997.0, 0.5f, 0.5f));
+    rig.run (10.0, 512, rig.sine (997.0, 0.5f, 0.0f));
     EXPECT_NEAR (rig.meters.plrDb.load(), 3.0103, 0.02);
 
-    // After the signal stops the peak hold falls with a 1 s time constant and
-    // the mean square with 0.6 s: one second later PLR = 3.01 - 8.69 + 7.24 dB.
-    rig.run (1.0, 512, MeterRig::silence);
-    EXPECT_NEAR (rig.meters.plrDb.load(), 3.0103 - 20.0 / std::log (10.0) + 10.0 / (0.6 * std::log (10.0)), 0.02);
+    // After the signal stops the peak hold falls with a 1 s time constant and the
+    // 3 s window loses a third of its sine: 94 blocks of 512 samples later
+    // PLR = 3.01 - 8.71 + 1.76 dB.
+    for (int b = 0; b < 94; ++b)
+        rig.block (512, MeterRig::silence);
+    const double decay = 20.0 * std::log10 (std::exp (-94.0 * 512.0 / 48000.0));
+    EXPECT_NEAR (rig.meters.plrDb.load(), 3.0103 + decay - 10.0 * std::log10 (2.0 / 3.0), 0.02);
 }
 
 TEST (MeterEngine, CorrelationOfTypicalChannelPairs)
@@ -400,9 +434,7 @@ TEST (MeterEngine, ScopeReceivesMonoSumsInWholeBlocksAndDropsWhenFull)
 TEST (MeterEngine, PrepareRestartsLoudnessAndPeakButCarriesStagingAndHistory)
 {
     MeterRig rig;
-    MeterEngine::BlockReadings readings;
-    readings.largestLimiterOutput = 1.0f;
-    rig.run (3.0, 512, rig.sine (1000.0, 0.5f, 0.5f), readings);
+    rig.run (3.0, 512, rig.sine (1000.0, 0.5f, 0.5f));
 
     // 3 s at 48 kHz leaves 144000 % 2400 = 0 samples pending in the history
     // interval and 144000 % 256 = 128 samples staged for the scope.
@@ -413,10 +445,12 @@ TEST (MeterEngine, PrepareRestartsLoudnessAndPeakButCarriesStagingAndHistory)
     rig.engine.prepare (44100.0);
     rig.sampleRate = 44100.0;
 
-    readings.largestLimiterOutput = 0.1f;
-    rig.block (128, rig.sine (1000.0, 0.05f, 0.05f), readings);
+    rig.block (128, rig.sine (1000.0, 0.05f, 0.05f));
 
-    EXPECT_NEAR (rig.meters.truePeakDb.load(), -20.0, 1.0e-3);
+    // The hold restarts from the new block's peak (the sine rising out of the
+    // silence the cleared filters assume overshoots a little).
+    EXPECT_GT (rig.meters.truePeakDb.load(), 20.0 * std::log10 (0.05) - 0.05);
+    EXPECT_LT (rig.meters.truePeakDb.load(), 20.0 * std::log10 (0.05) + 1.0);
     EXPECT_EQ (rig.fifo.getNumReady(), 256);
     EXPECT_EQ (rig.history.writeCount.load(), entriesBefore);
 

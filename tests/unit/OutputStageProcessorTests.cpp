@@ -76,7 +76,9 @@ TEST (OutputStageProcessor, TruePeakLimiterHoldsTheOversampledOutputUnderTheCeil
         const auto out = run (*p, 48000, 512, loud);
 
         SCOPED_TRACE (testing::Message() << "os " << os);
-        EXPECT_LE (p->meters.truePeakDb.load(), -3.0f);
+        // The true peak of the output, within the 0.1 dB that true-peak readings
+        // of the same signal differ by.
+        EXPECT_LE (p->meters.truePeakDb.load(), -3.0f + 0.1f);
         EXPECT_GT (p->meters.truePeakDb.load(), -4.0f);
         EXPECT_GT (p->meters.limiterGainReductionDb.load(), 3.0f);
 
@@ -101,7 +103,8 @@ TEST (OutputStageProcessor, ImpulseComesOutAfterTheLookaheadUnderCeilingAndRelea
         set (q, "tp", 1.0f);
         set (q, "in", 6.0f);
     });
-    ASSERT_EQ (p->getLatencySamples(), 72);
+    const int delay = 72 + expectedGuardDelay (48000.0);
+    ASSERT_EQ (p->getLatencySamples(), delay);
 
     // Blocks of 10 ms: the limiter meter of block b shows the gain at its start.
     std::vector<float> reductionDb;
@@ -121,7 +124,7 @@ TEST (OutputStageProcessor, ImpulseComesOutAfterTheLookaheadUnderCeilingAndRelea
         out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 480);
     }
 
-    for (int k = 0; k < 72; ++k)
+    for (int k = 0; k < delay; ++k)
         ASSERT_EQ (out[(size_t) k], 0.0f) << k;
 
     float peak = 0.0f;
@@ -130,10 +133,10 @@ TEST (OutputStageProcessor, ImpulseComesOutAfterTheLookaheadUnderCeilingAndRelea
         if (std::abs (out[k]) > peak)
             peak = std::abs (out[k]), peakIndex = k;
 
-    EXPECT_NE (out[72], 0.0f);
+    EXPECT_NE (out[(size_t) delay], 0.0f);
     EXPECT_LE (peak, dbToGain (-1.0f));
     EXPECT_GT (peak, 0.85f);
-    EXPECT_LT (peakIndex, 72u + 8u);
+    EXPECT_LT (peakIndex, (size_t) delay + 8u);
     EXPECT_GT (reductionDb[0], 2.0f);
 
     // Release: the distance of the gain from 1 shrinks by e^-1 every 80 ms.

@@ -132,22 +132,23 @@ TEST (Processor, BusLayoutRules)
 
 TEST (Processor, LatencyFollowsTheLookaheadAndOversampling)
 {
-    const std::tuple<double, int> rates[] = { { 44100.0, 66 }, { 48000.0, 72 }, { 96000.0, 144 },
-                                              { 192000.0, 288 }, { 4000.0, 8 } };
-    for (auto& [rate, lookahead] : rates)
+    // Lookahead, and the delay of the peak guard after the limiter.
+    const std::tuple<double, int, int> rates[] = { { 44100.0, 66, 74 }, { 48000.0, 72, 78 }, { 96000.0, 144, 126 },
+                                                   { 192000.0, 288, 222 }, { 4000.0, 8, 38 } };
+    for (auto& [rate, lookahead, guard] : rates)
     {
         ZorvaneProcessor p;
         p.setPlainValueById ("os", 0.0f);
         p.prepareToPlay (rate, 512);
         EXPECT_EQ (p.lookaheadSamples, lookahead) << rate;
-        EXPECT_EQ (p.getLatencySamples(), lookahead) << rate;
+        EXPECT_EQ (p.getLatencySamples(), lookahead + guard) << rate;
 
         p.setOversamplingFactor (1);
         const int os2 = (int) std::round (p.oversampling2x->getLatencyInSamples());
-        EXPECT_EQ (p.getLatencySamples(), lookahead + os2);
+        EXPECT_EQ (p.getLatencySamples(), lookahead + guard + os2);
         p.setOversamplingFactor (2);
         const int os4 = (int) std::round (p.oversampling4x->getLatencyInSamples());
-        EXPECT_EQ (p.getLatencySamples(), lookahead + os4);
+        EXPECT_EQ (p.getLatencySamples(), lookahead + guard + os4);
         EXPECT_GT (os4, os2);
     }
 }

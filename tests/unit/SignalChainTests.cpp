@@ -90,9 +90,9 @@ TEST (SignalChain, LimiterHoldsTheOversampledOutputUnderTheCeiling)
 
         const auto out = run (p, 48000, 512, tones);
         const float ceiling = std::pow (10.0f, -3.0f / 20.0f);
-        EXPECT_LE (p.meters.truePeakDb.load(), -3.0f + 1.0e-4f) << os;
+        EXPECT_LE (p.meters.truePeakDb.load(), -3.0f + 0.1f) << os;   // the output's true peak
         EXPECT_GT (p.meters.limiterGainReductionDb.load(), 3.0f) << os;
-        EXPECT_LE (largestAbs (out[0], 4800), os == 0 ? ceiling * 1.00001f : ceiling * 1.05f) << os;
+        EXPECT_LE (largestAbs (out[0], 4800), ceiling * 1.00001f) << os;   // no output sample over it
     }
 }
 
@@ -105,10 +105,11 @@ TEST (SignalChain, ImpulseIsDelayedByTheLookaheadAndHeldUnderTheCeiling)
     set (p, "in", 12.0f);   // the all-pass spreads the impulse; this keeps its peak over the ceiling
     p.prepareToPlay (48000.0, 512);
 
+    const int delay = 72 + expectedGuardDelay (48000.0);
     const auto out = impulseResponse (p, 1024);
-    EXPECT_EQ (largestAbs (out, 0, 72), 0.0f);
+    EXPECT_EQ (largestAbs (out, 0, delay), 0.0f);
     EXPECT_LE (largestAbs (out), std::pow (10.0f, -1.0f / 20.0f) + 1.0e-6f);
-    EXPECT_GT (largestAbs (out, 72, 80), 0.5f);
+    EXPECT_GT (largestAbs (out, delay, delay + 8), 0.5f);
 
     // The gain recovers with an 80 ms time constant.
     const float dip = 1.0f - p.limiters[0].gainEnvelope;
