@@ -34,7 +34,7 @@ SpectrumAnalyser::SpectrumAnalyser()
 
 SpectrumAnalyser::~SpectrumAnalyser() = default;
 
-bool SpectrumAnalyser::pullSamples (ScopeFifo& scopeFifo)
+int SpectrumAnalyser::readIntoRing (ScopeFifo& scopeFifo)
 {
     const auto numRead = scopeFifo.read (inputReadBuffer.data(), outputReadBuffer.data(), readBufferSize);
 
@@ -44,6 +44,18 @@ bool SpectrumAnalyser::pullSamples (ScopeFifo& scopeFifo)
         outputRing[(size_t) ringWriteIndex] = outputReadBuffer[(size_t) i];
         ringWriteIndex = (ringWriteIndex + 1) & (fftSize - 1);
     }
+
+    return numRead;
+}
+
+void SpectrumAnalyser::skipSamples (ScopeFifo& scopeFifo)
+{
+    readIntoRing (scopeFifo);
+}
+
+bool SpectrumAnalyser::pullSamples (ScopeFifo& scopeFifo)
+{
+    const auto numRead = readIntoRing (scopeFifo);
 
     if (numRead > 0)
     {

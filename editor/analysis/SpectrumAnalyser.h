@@ -25,6 +25,10 @@ namespace zvui
 
         // Drains the FIFO into the two rings and, when samples arrived,
         // recomputes both spectra. Returns true once any sample has ever arrived.
+        // Takes the waiting samples into the window like pullSamples, without
+        // analysing them (while nothing is drawn); the next pull analyses the newest.
+        void skipSamples (ScopeFifo& scopeFifo);
+
         bool pullSamples (ScopeFifo& scopeFifo);
 
         // Windows the ring's last 4096 samples (oldest first), transforms them
@@ -50,6 +54,9 @@ namespace zvui
         bool hasData = false;
 
     private:
+        // Drains the FIFO into the two rings; the number of samples per stream read.
+        int readIntoRing (ScopeFifo& scopeFifo);
+
         JUCE_DECLARE_NON_COPYABLE (SpectrumAnalyser)
     };
 

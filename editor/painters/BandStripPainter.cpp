@@ -155,6 +155,7 @@ namespace zvui
         using namespace painter;
 
         const auto offset = thresholdOffset();
+        const auto readings = drawnReadings();
 
         for (int b = 0; b < 4; ++b)
         {
@@ -164,7 +165,7 @@ namespace zvui
             const auto bandColour = Palette::bandColours[b];
 
             // Level meter with the threshold mark.
-            const auto level = processor->meters.bandLevelDb[b].load (std::memory_order_relaxed);
+            const auto level = readings.bandLevelDb[b];
             g.setColour (Palette::trough);
             g.fillRect (barsLeft, 744.0f, 157.5f, 6.0f);
             g.setColour (levelBarColour);

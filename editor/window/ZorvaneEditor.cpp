@@ -1,9 +1,20 @@
 #include "editor/window/ZorvaneEditor.h"
 
+#include "editor/window/NativeVisibility.h"
 #include "editor/window/Settings.h"
 #include "processor/ZorvaneProcessor.h"
 
 #include <cmath>
+
+namespace
+{
+    // The software rasteriser a context of this process reported; message thread only.
+    juce::String& softwareRasteriserName()
+    {
+        static juce::String name;
+        return name;
+    }
+}
 
 ZorvaneEditor::ZorvaneEditor (ZorvaneProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
@@ -64,13 +75,36 @@ void ZorvaneEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff0b0a0d));
 }
 
+float ZorvaneEditor::fittedScale (int width, int height) noexcept
+{
+    const auto byWidth = (float) width / (float) designWidth;
+
+    if (height <= 0 || (float) designHeight * byWidth <= (float) height + 1.0f)
+        return byWidth;
+
+    return (float) height / (float) designHeight;
+}
+
+juce::Point<int> ZorvaneEditor::contentOffset (int width, int height, float s) noexcept
+{
+    const auto spare = [] (int size, int design, float factor)
+    {
+        return juce::jmax (0, (int) std::floor (((float) size - (float) design * factor) * 0.5f));
+    };
+
+    return { spare (width, designWidth, s), spare (height, designHeight, s) };
+}
+
 void ZorvaneEditor::resized()
 {
-    scale = (float) getWidth() / (float) designWidth;
+    // A window of another shape (a host or window manager that ignores the aspect
+    // ratio) shows the whole design, centred on the background colour.
+    scale = fittedScale (getWidth(), getHeight());
 
     if (content != nullptr)
     {
-        content->setTransform (juce::AffineTransform::scale (scale));
+        const auto offset = contentOffset (getWidth(), getHeight(), scale);
+        content->setTransform (juce::AffineTransform::scale (scale).translated ((float) offset.x, (float) offset.y));
         content->setBounds (0, 0, designWidth, designHeight);
     }
 
@@ -103,8 +137,76 @@ double ZorvaneEditor::clockSeconds() noexcept
 void ZorvaneEditor::timerCallback()
 {
     const auto now = clockSeconds();
-    content->tick (clampTickSeconds (now - lastTickSeconds));
+    const auto dt = clampTickSeconds (now - lastTickSeconds);
     lastTickSeconds = now;
+
+    // Hidden (a host that hides a closed plug-in window, a minimised window): the
+    // tick keeps the state going but draws nothing; the first tick on screen again
+    // repaints everything.
+    const auto onScreen = isOnScreen();
+
+    if (onScreen)
+        content->tick (dt);
+    else
+        content->tickHidden (dt);
+
+    if (onScreen != wasOnScreen && onScreen)
+        repaint();
+
+    wasOnScreen = onScreen;
+}
+
+bool ZorvaneEditor::isOnScreen() const
+{
+    if (! isShowing())
+        return false;
+
+    auto* peer = getPeer();
+    return peer != nullptr && zvui::isPeerViewable (*peer);
+}
+
+bool ZorvaneEditor::isSoftwareRasteriser (const juce::String& rendererName)
+{
+    for (const auto* word : { "llvmpipe", "softpipe", "swrast", "software rasterizer" })
+        if (rendererName.containsIgnoreCase (word))
+            return true;
+
+    return false;
+}
+
+juce::String ZorvaneEditor::softwareRasteriserFound()
+{
+    return softwareRasteriserName();
+}
+
+void ZorvaneEditor::RendererProbe::newOpenGLContextCreated()
+{
+    const auto* text = reinterpret_cast<const char*> (juce::gl::glGetString (juce::gl::GL_RENDERER));
+    const auto name = text != nullptr ? juce::String::fromUTF8 (text) : juce::String();
+
+    juce::MessageManager::callAsync ([target = editor, name]
+    {
+        if (auto* e = target.getComponent())
+            e->openGLRendererReported (name);
+    });
+}
+
+void ZorvaneEditor::openGLRendererReported (const juce::String& rendererName)
+{
+    if (! isSoftwareRasteriser (rendererName))
+        return;
+
+    // The short name for the menu: the renderer's first word ("llvmpipe (LLVM 15...)").
+    softwareRasteriserName() = rendererName.upToFirstOccurrenceOf (" (", false, false).trim();
+    if (softwareRasteriserName().isEmpty())
+        softwareRasteriserName() = rendererName.trim();
+
+    if (openGLContext.getTargetComponent() != nullptr)
+    {
+        openGLContext.detach();
+        content->forgetShownPixels();
+        repaint();
+    }
 }
 
 void ZorvaneEditor::applyGpuSetting()
@@ -116,8 +218,9 @@ void ZorvaneEditor::applyGpuSetting()
     // where OpenGL is missing), and the setting must be able to undo it anyway.
     const auto attached = openGLContext.getTargetComponent() != nullptr;
 
-    if (enabled && ! attached)
+    if (enabled && ! attached && softwareRasteriserName().isEmpty())
     {
+        openGLContext.setRenderer (&rendererProbe);
         openGLContext.setComponentPaintingEnabled (true);
         openGLContext.attachTo (*this);
     }
