@@ -52,10 +52,14 @@ namespace zvui
         std::vector<float> outputRing;
         int ringWriteIndex = 0;
         bool hasData = false;
+        // Zero samples at the newest end of each ring, up to the ring's length.
+        int inputZeroRun = 0, outputZeroRun = 0;
 
     private:
         // Drains the FIFO into the two rings; the number of samples per stream read.
         int readIntoRing (ScopeFifo& scopeFifo);
+        // computeSpectrum's step for a ring that holds only zeros.
+        void settleTowardsSilence (std::vector<float>& spectrumDb);
 
         JUCE_DECLARE_NON_COPYABLE (SpectrumAnalyser)
     };

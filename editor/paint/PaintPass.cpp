@@ -105,9 +105,9 @@ void Content::paintAll (juce::Graphics& g)
         paintHistory (g);
     if (touches (paintPartArea (LoudnessPart)))
         paintLoudnessPanel (g);
-    if (touches (juce::Rectangle<float> (29.0f, 487.0f, 912.0f, 358.0f).expanded (2.0f)))
+    if (touches (sectionLayerAreas()[BandStripLayer].expanded (2.0f)))
         paintBandStrip (g);
-    if (touches (juce::Rectangle<float> (939.0f, 487.0f, 472.0f, 358.0f).expanded (2.0f)))
+    if (touches (sectionLayerAreas()[OutputSectionLayer].expanded (2.0f)))
         paintOutputSection (g);
     if (touches (paintPartArea (HelpLine)))
         paintHelp (g);

@@ -62,7 +62,7 @@ namespace zvui
         key.push_back (processor->sidechainActive.load (std::memory_order_relaxed) ? 1.0f : 0.0f);
 
         // The columns with a unit to spare: the selected frame's stroke reaches just past them.
-        drawThroughSectionLayer (g, bandStripLayer, staticLayer, staticLayerScale, { 29.0f, 487.0f, 912.0f, 358.0f },
+        drawThroughSectionLayer (g, bandStripLayer, staticLayer, staticLayerScale, sectionLayerAreas()[BandStripLayer],
                                  std::move (key), [this] (juce::Graphics& layer) { paintBandControls (layer); });
 
         paintBandMeters (g);

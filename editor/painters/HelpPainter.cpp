@@ -8,7 +8,7 @@ namespace zvui
     void Content::paintHelp (juce::Graphics& g)
     {
         // The line changes every six seconds: kept as pixels in between.
-        drawThroughSectionLayer (g, helpLayer, staticLayer, staticLayerScale, { 439.0f, 867.0f, 984.0f, 18.0f },
+        drawThroughSectionLayer (g, helpLayer, staticLayer, staticLayerScale, sectionLayerAreas()[HelpLayer],
                                  { (float) helpTextIndex (elapsedSeconds) },
                                  [this] (juce::Graphics& layer) { paintHelpLine (layer); });
     }

@@ -32,7 +32,7 @@ namespace zvui
         key.push_back ((float) dragCode);
 
         // The output panel with a unit to spare on every side.
-        drawThroughSectionLayer (g, outputSectionLayer, staticLayer, staticLayerScale, { 939.0f, 487.0f, 472.0f, 358.0f },
+        drawThroughSectionLayer (g, outputSectionLayer, staticLayer, staticLayerScale, sectionLayerAreas()[OutputSectionLayer],
                                  std::move (key), [this] (juce::Graphics& layer) { paintOutputControls (layer); });
 
         // Limiter gain reduction, while the limiter is on and working.

@@ -97,7 +97,7 @@ namespace zvui
 
         // The grids and the selected band's shade follow only the selection and the
         // crossovers: kept as pixels under everything that moves with the audio.
-        drawThroughSectionLayer (g, spectrumGridLayer, staticLayer, staticLayerScale, display,
+        drawThroughSectionLayer (g, spectrumGridLayer, staticLayer, staticLayerScale, sectionLayerAreas()[SpectrumGridLayer],
                                  { (float) selectedBand, edges[1], edges[2], edges[3] },
                                  [this] (juce::Graphics& layer) { paintSpectrumGrid (layer); });
 

@@ -181,6 +181,11 @@ namespace zvui
         enum PaintPart { Controls, MeterColumn, SpectrumPart, HistoryPart, LoudnessPart, BandMeters,
                          LimiterReadout, ListenDot, SavedToast, HelpLine, numPaintParts };
 
+        // The design areas of the section layers: top bar, spectrum display, band
+        // strip, output section and help line, in paint order.
+        enum SectionLayerIndex { TopBarLayer, SpectrumGridLayer, BandStripLayer, OutputSectionLayer, HelpLayer };
+        static const std::array<juce::Rectangle<float>, 5>& sectionLayerAreas();
+
         // The design area a part draws into, with a margin for anti-aliased edges.
         static juce::Rectangle<float> paintPartArea (int part);
 

@@ -72,6 +72,15 @@ float ZorvaneEditor::restoredScale() const
 
 void ZorvaneEditor::paint (juce::Graphics& g)
 {
+    // The content is opaque: only the pixels it covers whole are left to it.
+    if (content != nullptr)
+    {
+        const auto area = content->getBounds().toFloat().transformedBy (content->getTransform());
+        g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
+                                                                     (int) std::floor (area.getRight()),
+                                                                     (int) std::floor (area.getBottom())));
+    }
+
     g.fillAll (juce::Colour (0xff0b0a0d));
 }
 
@@ -143,6 +152,7 @@ void ZorvaneEditor::timerCallback()
     // Hidden (a host that hides a closed plug-in window, a minimised window): the
     // tick keeps the state going but draws nothing; the first tick on screen again
     // repaints everything.
+    leaveSoftwareRasteriser();
     const auto onScreen = isOnScreen();
 
     if (onScreen)
@@ -184,29 +194,39 @@ void ZorvaneEditor::RendererProbe::newOpenGLContextCreated()
     const auto* text = reinterpret_cast<const char*> (juce::gl::glGetString (juce::gl::GL_RENDERER));
     const auto name = text != nullptr ? juce::String::fromUTF8 (text) : juce::String();
 
-    juce::MessageManager::callAsync ([target = editor, name]
+    // The context is let go of on the editor's next tick, away from whatever the
+    // framework is doing with its contexts at this moment.
+    juce::MessageManager::callAsync ([name]
     {
-        if (auto* e = target.getComponent())
-            e->openGLRendererReported (name);
+        ZorvaneEditor::noteOpenGLRenderer (name);
     });
 }
 
-void ZorvaneEditor::openGLRendererReported (const juce::String& rendererName)
+void ZorvaneEditor::noteOpenGLRenderer (const juce::String& rendererName)
 {
-    if (! isSoftwareRasteriser (rendererName))
+    if (! isSoftwareRasteriser (rendererName) || softwareRasteriserName().isNotEmpty())
         return;
 
     // The short name for the menu: the renderer's first word ("llvmpipe (LLVM 15...)").
     softwareRasteriserName() = rendererName.upToFirstOccurrenceOf (" (", false, false).trim();
     if (softwareRasteriserName().isEmpty())
         softwareRasteriserName() = rendererName.trim();
+}
 
-    if (openGLContext.getTargetComponent() != nullptr)
-    {
-        openGLContext.detach();
-        content->forgetShownPixels();
-        repaint();
-    }
+void ZorvaneEditor::openGLRendererReported (const juce::String& rendererName)
+{
+    noteOpenGLRenderer (rendererName);
+    leaveSoftwareRasteriser();
+}
+
+void ZorvaneEditor::leaveSoftwareRasteriser()
+{
+    if (softwareRasteriserName().isEmpty() || openGLContext.getTargetComponent() == nullptr)
+        return;
+
+    openGLContext.detach();
+    content->forgetShownPixels();
+    repaint();
 }
 
 void ZorvaneEditor::applyGpuSetting()

@@ -51,9 +51,11 @@ public:
     // reported ("llvmpipe"), or empty while none did.
     static juce::String softwareRasteriserFound();
 
-    // A context reported its renderer (message thread): detaches it and paints with
-    // the software renderer when that is a software rasteriser.
+    // A context reported its renderer (message thread): when that is a software
+    // rasteriser, every editor of the process lets go of its context on its next
+    // tick (this one at once) and paints with the software renderer.
     void openGLRendererReported (const juce::String& rendererName);
+    static void noteOpenGLRenderer (const juce::String& rendererName);
 
     // The tick's elapsed time: 0 for a clock that stepped back, at most 0.1 s.
     static double clampTickSeconds (double elapsedSeconds) noexcept;
@@ -80,15 +82,15 @@ private:
     // the message thread; draws nothing itself.
     struct RendererProbe : juce::OpenGLRenderer
     {
-        explicit RendererProbe (ZorvaneEditor& e) : editor (&e) {}
         void newOpenGLContextCreated() override;
         void renderOpenGL() override {}
         void openGLContextClosing() override {}
-
-        juce::Component::SafePointer<ZorvaneEditor> editor;
     };
 
-    RendererProbe rendererProbe { *this };
+    RendererProbe rendererProbe;
+
+    // Detaches the context once a software rasteriser was found.
+    void leaveSoftwareRasteriser();
     bool wasOnScreen = false;
 
     // The scale to open with: UI "scale", else "size.txt", else 0.85; clamped.
