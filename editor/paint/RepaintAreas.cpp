@@ -136,21 +136,44 @@ void Content::computePaintKeys (const MeterReadings& readings, std::array<PaintK
         key.add (largestReductionText (shownBandGainReduction));
     }
 
-    // Spectra, the live gain-reduction zones and the listen progress.
+    // The spectrum display's moving parts, in sections that each begin with their
+    // length: the input and output points, the response curve's heights, the band
+    // handles' heights (the curve follows the shown gain reduction), the live
+    // reduction zones and the listen progress.
     {
         auto& key = keys[SpectrumPart];
-        key.add ((int) inputSpectrum.size());
-        for (auto v : inputSpectrum)
-            key.add (v);
-        key.add ((int) outputSpectrum.size());
-        for (auto v : outputSpectrum)
-            key.add (v);
-        for (auto reduction : shownBandGainReduction)
+        const auto section = [&key] (const float* values, size_t n)
         {
-            const auto h = juce::jmax (reduction, 0.0f) * 7.0f;
-            key.add (h > 0.5f ? h : 0.0f);
+            key.add ((int) n);
+            for (size_t i = 0; i < n; ++i)
+                key.add (values[i]);
+        };
+
+        section (inputSpectrum.data(), inputSpectrum.size());
+        section (outputSpectrum.data(), outputSpectrum.size());
+
+        float curve[responsePoints], handles[4], zones[4];
+        {
+            float frequencies[responsePoints];
+            for (int i = 0; i < responsePoints; ++i)
+                frequencies[i] = xToFreq (responsePointX (i));
+            responseAt (frequencies, curve, responsePoints);
+            for (auto& y : curve)
+                y = gainToY (y);
         }
-        key.add (listening ? (float) listenSeconds : -1.0f);
+        const auto edges = bandEdges (*this);
+        for (int b = 0; b < 4; ++b)
+        {
+            handles[b] = bandGainHandleCentre (*this, edges, b).y;
+            const auto h = juce::jmax (shownBandGainReduction[b], 0.0f) * 7.0f;
+            zones[b] = h > 0.5f ? h : 0.0f;
+        }
+
+        section (curve, responsePoints);
+        section (handles, 4);
+        section (zones, 4);
+        const auto progress = listening ? (float) listenSeconds : -1.0f;
+        section (&progress, 1);
     }
 
     // History graph: the points of both areas.
@@ -226,26 +249,23 @@ void Content::requestRepaints()
             continue;
 
         requested[(size_t) part] = true;
+
         const auto area = paintPartArea (part);
         lastRepaintAreas.push_back (area);
         repaint (area.getSmallestIntegerContainer());
     }
 
-    // The bubble follows the pointer and the value: its old and its new place.
+    // The bubble follows the pointer and the value. It lies over whatever is under it,
+    // and a clip that cuts through the curves and strokes of the spectrum display can
+    // round their edges apart from a whole paint; it is rare, so the whole window goes.
     const auto bubble = valueBubble();
     if (! bubbleShownValid || bubble.text != shownBubbleText || bubble.box != shownBubbleBox)
     {
+        requested.fill (true);
         bubbleRequested = true;
-
-        for (auto box : { shownBubbleBox, bubble.box })
-        {
-            if (box.isEmpty())
-                continue;
-
-            const auto area = box.expanded (areaMargin);
-            lastRepaintAreas.push_back (area);
-            repaint (area.getSmallestIntegerContainer());
-        }
+        lastRepaintAreas.clear();
+        lastRepaintAreas.push_back (getLocalBounds().toFloat());
+        repaint();
     }
 }
 

@@ -43,6 +43,11 @@ namespace zvui
         }
     }
 
+    float Content::responsePointX (int i) noexcept
+    {
+        return displayLeft + (float) i * displayWidth / 270.0f;
+    }
+
     void Content::paintSpectrumGrid (juce::Graphics& g)
     {
         using namespace painter;
@@ -185,11 +190,11 @@ namespace zvui
 
         // Response curve of the band gains.
         {
-            constexpr int numPoints = 271;
+            constexpr int numPoints = responsePoints;
             float xs[numPoints], frequencies[numPoints], responses[numPoints];
             for (int i = 0; i < numPoints; ++i)
             {
-                xs[i] = displayLeft + (float) i * displayWidth / 270.0f;
+                xs[i] = responsePointX (i);
                 frequencies[i] = xToFreq (xs[i]);
             }
             responseAt (frequencies, responses, numPoints);

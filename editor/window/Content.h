@@ -63,6 +63,10 @@ namespace zvui
         float bandValue (int band, const juce::String& word) const;
         float thresholdOffset() const;
 
+        // The response curve's points: x of point i of responsePoints across the display.
+        static constexpr int responsePoints = 271;
+        static float responsePointX (int i) noexcept;
+
         // Response model of the band display, dB, never below -24 (ResponseModel.cpp).
         float responseAt (float frequencyHz) const;
         // The same for many frequencies at once, reading the parameters once.
