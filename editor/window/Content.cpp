@@ -2,6 +2,9 @@
 
 #include "editor/layout/Geometry.h"
 #include "processor/ZorvaneProcessor.h"
+#include "processor/state/XmlText.h"
+
+#include <cmath>
 
 namespace zvui
 {
@@ -12,8 +15,9 @@ namespace zvui
         setOpaque (true);
         setSize (1440, 900);
 
-        const int restored = processor->uiState.getProperty ("sel", 1);
-        selectedBand = juce::jlimit (0, 3, restored);
+        // A loaded state holds "sel" as text; a value that is not a number keeps band 1.
+        const auto restored = zv::numberFromVar (processor->uiState.getProperty ("sel"), 1.0);
+        selectedBand = std::isnan (restored) ? 1 : (int) juce::jlimit (0.0, 3.0, restored);
 
         for (auto* parameter : processor->getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))

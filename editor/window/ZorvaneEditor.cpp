@@ -3,6 +3,7 @@
 #include "editor/window/NativeVisibility.h"
 #include "editor/window/Settings.h"
 #include "processor/ZorvaneProcessor.h"
+#include "processor/state/XmlText.h"
 
 #include <cmath>
 
@@ -57,7 +58,7 @@ float ZorvaneEditor::restoredScale() const
 {
     // A saved scale is text after a state load: anything that is not a finite
     // number counts as missing, like a missing property.
-    double value = processor.uiState.getProperty ("scale", 0.0);
+    double value = zv::numberFromVar (processor.uiState.getProperty ("scale"), 0.0);
     if (! std::isfinite (value))
         value = 0.0;
 

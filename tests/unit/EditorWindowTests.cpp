@@ -89,6 +89,9 @@ TEST (EditorWindow, OpeningScaleFollowsTheUiStateThenSizeFileThenDefault)
         { "state text nan counts as missing", juce::var ("nan"), juce::String ("1.2"), 1728, 1080 },
         { "state infinity counts as missing", juce::var (inf), juce::String ("0.7"), 1008, 630 },
         { "state text -inf counts as missing", juce::var ("-inf"), std::nullopt, 1224, 765 },
+        { "state text with a ten-digit exponent is infinite: missing", juce::var ("1e9999999999"), juce::String ("1.2"), 1728, 1080 },
+        { "state text with a ten-digit negative exponent is 0: missing", juce::var ("1e-9999999999"), juce::String ("0.7"), 1008, 630 },
+        { "state text 1.2e0", juce::var ("1.2e0"), std::nullopt, 1728, 1080 },
         { "size.txt abc", std::nullopt, juce::String ("abc"), 1224, 765 },
         { "size.txt 0", std::nullopt, juce::String ("0"), 1224, 765 },
         { "size.txt empty", std::nullopt, juce::String(), 1224, 765 },
@@ -100,6 +103,8 @@ TEST (EditorWindow, OpeningScaleFollowsTheUiStateThenSizeFileThenDefault)
         { "size.txt leading spaces and trailing letters", std::nullopt, juce::String ("  0.9xyz"), 1296, 810 },
         { "size.txt with CR LF", std::nullopt, juce::String ("1.000\r\n"), 1440, 900 },
         { "size.txt 0.694 (a host-made size)", std::nullopt, juce::String ("0.694"), 999, 625 },
+        { "size.txt with a ten-digit exponent is infinite, as inf", std::nullopt, juce::String ("1e9999999999"), 1224, 765 },
+        { "size.txt with a ten-digit negative exponent", std::nullopt, juce::String ("1e-9999999999"), 1224, 765 },
     };
 
     for (const auto& c : cases)
