@@ -103,7 +103,7 @@ void Content::paintAll (juce::Graphics& g)
         paintSpectrumDisplay (g);
     if (touches (paintPartArea (HistoryPart)))
         paintHistory (g);
-    if (touches (paintPartArea (LoudnessPart)))
+    if (touches (loudnessColumnBounds().expanded (2.0f)))
         paintLoudnessPanel (g);
     if (touches (sectionLayerAreas()[BandStripLayer].expanded (2.0f)))
         paintBandStrip (g);

@@ -48,7 +48,14 @@ juce::Rectangle<float> Content::paintPartArea (int part)
         case MeterColumn:     return { 28.0f, 112.0f, 90.0f, 302.0f };
         case SpectrumPart:    return spectrumDisplayBounds().expanded (1.0f);
         case HistoryPart:     return historyStripBounds().expanded (1.0f);
-        case LoudnessPart:    return loudnessColumnBounds().expanded (areaMargin);
+        // The loudness panel's readouts, each in its own place (LoudnessPanelPainter.cpp).
+        case ShortTermReadout:   return juce::Rectangle<float> (1238.0f, 116.0f, 166.0f, 36.0f).expanded (areaMargin);
+        case IntegratedReadout:  return juce::Rectangle<float> (1238.0f, 156.0f, 166.0f, 12.0f).expanded (areaMargin);
+        case TruePeakReadout:    return juce::Rectangle<float> (1234.0f, 206.0f, 76.0f, 20.0f).expanded (areaMargin);
+        case PlrReadout:         return juce::Rectangle<float> (1330.0f, 206.0f, 76.0f, 20.0f).expanded (areaMargin);
+        case CorrelationMeter:   return juce::Rectangle<float> (1234.0f, 246.0f, 172.0f, 32.0f);
+        case AnalysisConsole:    return { 1230.0f, 326.0f, 182.0f, 96.0f };
+        case GainMatchReadout:   return juce::Rectangle<float> (1236.0f, 434.0f, 168.0f, 12.0f).expanded (areaMargin);
         case BandMeters:      return { 76.0f, 738.0f, 856.0f, 46.0f };
         case LimiterReadout:  return juce::Rectangle<float> (1100.0f, 724.0f, 150.0f, 12.0f).expanded (areaMargin);
         case ListenDot:
@@ -190,22 +197,22 @@ void Content::computePaintKeys (const MeterReadings& readings, std::array<PaintK
         }
     }
 
-    // Loudness panel texts, the correlation bar and the analysis console.
+    // Loudness panel texts, the correlation meter and the analysis console.
+    keys[ShortTermReadout].add (shortTermLoudnessText (readings.shortTermLufs));
+    keys[IntegratedReadout].add (integratedLoudnessText (readings.integratedLufs));
+    keys[TruePeakReadout].add (truePeakText (readings.truePeakDb));
+    keys[TruePeakReadout].add (truePeakIsOver (readings.truePeakDb) ? 1 : 0);
+    keys[PlrReadout].add (plrText (readings.plrDb));
     {
-        auto& key = keys[LoudnessPart];
-        key.add (shortTermLoudnessText (readings.shortTermLufs));
-        key.add (integratedLoudnessText (readings.integratedLufs));
-        key.add (truePeakText (readings.truePeakDb));
-        key.add (truePeakIsOver (readings.truePeakDb) ? 1 : 0);
-        key.add (plrText (readings.plrDb));
+        auto& key = keys[CorrelationMeter];
         key.add (correlationText (readings.correlation));
         key.add (readings.correlation < 0.0f ? 1 : 0);
         const auto bar = correlationBarBounds (readings.correlation);
         key.add (bar.getX());
         key.add (bar.getWidth());
-        key.add (getListenConsoleText());
-        key.add (rawValue ("gainmatch") > 0.5f ? gainMatchText (readings.gainMatchDb) : juce::String());
     }
+    keys[AnalysisConsole].add (getListenConsoleText());
+    keys[GainMatchReadout].add (rawValue ("gainmatch") > 0.5f ? gainMatchText (readings.gainMatchDb) : juce::String());
 
     // Band level and gain-reduction meters of the band strip.
     {

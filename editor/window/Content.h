@@ -182,7 +182,9 @@ namespace zvui
 
         // The parts, each with its own key; Controls covers the whole window (parameters,
         // selection, pointer, presets, A/B, listen results) and the rest only their areas.
-        enum PaintPart { Controls, MeterColumn, SpectrumPart, HistoryPart, LoudnessPart, BandMeters,
+        enum PaintPart { Controls, MeterColumn, SpectrumPart, HistoryPart,
+                         ShortTermReadout, IntegratedReadout, TruePeakReadout, PlrReadout, CorrelationMeter,
+                         AnalysisConsole, GainMatchReadout, BandMeters,
                          LimiterReadout, ListenDot, SavedToast, HelpLine, numPaintParts };
 
         // The design areas of the section layers: top bar, spectrum display, band

@@ -21,6 +21,10 @@ ZorvaneEditor::ZorvaneEditor (ZorvaneProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
       processor (processorToUse)
 {
+    // Every pixel of the window is painted here (the background around the content,
+    // the opaque content itself), so a wrapper around the editor need not paint under it.
+    setOpaque (true);
+
     content = std::make_unique<zvui::Content> (processor);
     content->onScaleRequest = [this] (float s) { setScale (s); };
     addAndMakeVisible (content.get(), -1);
