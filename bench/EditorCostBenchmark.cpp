@@ -7,7 +7,8 @@
 // display of its own (bench/editor-cost.sh starts a private Xvfb).
 //
 // Options: --seconds S (measured per case, default 10), --repeats N (interleaved,
-// default 3; medians are printed), --quick (100 % and no editor only), --no-gl.
+// default 3; medians are printed), --quick (100 % and no editor only), --no-gl,
+// --plugin PATH (another build's ZORVANE.vst3, to compare).
 
 #include "DrumLoop.h"
 
@@ -207,6 +208,7 @@ int main (int argc, char** argv)
     double seconds = 10.0;
     int repeats = 3;
     bool quick = false, withGl = true;
+    juce::String pluginPath (ZORVANE_VST3_PATH);
 
     for (int i = 1; i < argc; ++i)
     {
@@ -215,9 +217,10 @@ int main (int argc, char** argv)
         else if (a == "--repeats" && i + 1 < argc)  repeats = std::max (1, std::atoi (argv[++i]));
         else if (a == "--quick")                    quick = true;
         else if (a == "--no-gl")                    withGl = false;
+        else if (a == "--plugin" && i + 1 < argc)   pluginPath = argv[++i];
         else
         {
-            std::printf ("usage: zorvane_editor_bench [--seconds S] [--repeats N] [--quick] [--no-gl]\n");
+            std::printf ("usage: zorvane_editor_bench [--seconds S] [--repeats N] [--quick] [--no-gl] [--plugin PATH]\n");
             return a == "--help" ? 0 : 2;
         }
     }
@@ -235,10 +238,10 @@ int main (int argc, char** argv)
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, ZORVANE_VST3_PATH);
+    format.findAllTypesForFile (found, pluginPath);
     if (found.isEmpty())
     {
-        std::printf ("no plug-in at %s\n", ZORVANE_VST3_PATH);
+        std::printf ("no plug-in at %s\n", pluginPath.toRawUTF8());
         return 1;
     }
 
