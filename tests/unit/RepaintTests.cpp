@@ -277,6 +277,26 @@ TEST (Repaint, OnlyTheChangedPartsAreAskedFor)
     }
 }
 
+TEST (Repaint, AStillWindowAsksOnlyForThePulsingDotAtEveryScale)
+{
+    for (auto scale : { 0.6f, 0.85f, 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        EditorHarness h;
+        auto& content = h.makeContent();
+        Window window (content, scale);
+        window.tick();
+        window.tick();
+
+        for (int i = 0; i < 10; ++i)
+        {
+            window.tick();
+            for (auto area : content.lastRepaintAreas)
+                EXPECT_EQ (area, Content::paintPartArea (Content::ListenDot)) << "tick " << i;
+        }
+    }
+}
+
 TEST (Repaint, AHiddenWindowAsksForNothingAndIsWhollyRepaintedWhenShown)
 {
     EditorHarness h;
