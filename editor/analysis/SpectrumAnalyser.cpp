@@ -34,21 +34,47 @@ SpectrumAnalyser::SpectrumAnalyser()
 
 SpectrumAnalyser::~SpectrumAnalyser() = default;
 
-bool SpectrumAnalyser::pullSamples (ScopeFifo& scopeFifo)
+int SpectrumAnalyser::readIntoRing (ScopeFifo& scopeFifo)
 {
     const auto numRead = scopeFifo.read (inputReadBuffer.data(), outputReadBuffer.data(), readBufferSize);
 
     for (int i = 0; i < numRead; ++i)
     {
-        inputRing[(size_t) ringWriteIndex] = inputReadBuffer[(size_t) i];
-        outputRing[(size_t) ringWriteIndex] = outputReadBuffer[(size_t) i];
+        const auto in = inputReadBuffer[(size_t) i];
+        const auto out = outputReadBuffer[(size_t) i];
+        inputRing[(size_t) ringWriteIndex] = in;
+        outputRing[(size_t) ringWriteIndex] = out;
         ringWriteIndex = (ringWriteIndex + 1) & (fftSize - 1);
+
+        inputZeroRun = in == 0.0f ? juce::jmin (inputZeroRun + 1, fftSize) : 0;
+        outputZeroRun = out == 0.0f ? juce::jmin (outputZeroRun + 1, fftSize) : 0;
     }
+
+    return numRead;
+}
+
+void SpectrumAnalyser::skipSamples (ScopeFifo& scopeFifo)
+{
+    readIntoRing (scopeFifo);
+}
+
+bool SpectrumAnalyser::pullSamples (ScopeFifo& scopeFifo)
+{
+    const auto numRead = readIntoRing (scopeFifo);
 
     if (numRead > 0)
     {
-        computeSpectrum (inputRing, inputSpectrumDb);
-        computeSpectrum (outputRing, outputSpectrumDb);
+        // A window of zeros transforms to zeros: its levels are known without the transform.
+        if (inputZeroRun >= fftSize)
+            settleTowardsSilence (inputSpectrumDb);
+        else
+            computeSpectrum (inputRing, inputSpectrumDb);
+
+        if (outputZeroRun >= fftSize)
+            settleTowardsSilence (outputSpectrumDb);
+        else
+            computeSpectrum (outputRing, outputSpectrumDb);
+
         hasData = true;
     }
 
@@ -76,6 +102,17 @@ void SpectrumAnalyser::computeSpectrum (const std::vector<float>& ring, std::vec
         auto& smoothed = spectrumDb[(size_t) k];
         smoothed += (levelDb - smoothed) * (levelDb > smoothed ? riseFactor : fallFactor);
     }
+}
+
+void SpectrumAnalyser::settleTowardsSilence (std::vector<float>& spectrumDb)
+{
+    // What computeSpectrum gives every bin of an all-zero window.
+    const auto re = 0.0f, im = 0.0f;
+    const auto power = (re * re + im * im) * powerScale + powerFloor;
+    const auto levelDb = 10.0f * std::log10 (power);
+
+    for (auto& smoothed : spectrumDb)
+        smoothed += (levelDb - smoothed) * (levelDb > smoothed ? riseFactor : fallFactor);
 }
 
 void SpectrumAnalyser::mapToDisplayPoints (float width, double sampleRate, float floorDb, float ceilingDb,

@@ -25,6 +25,10 @@ namespace zvui
 
         // Drains the FIFO into the two rings and, when samples arrived,
         // recomputes both spectra. Returns true once any sample has ever arrived.
+        // Takes the waiting samples into the window like pullSamples, without
+        // analysing them (while nothing is drawn); the next pull analyses the newest.
+        void skipSamples (ScopeFifo& scopeFifo);
+
         bool pullSamples (ScopeFifo& scopeFifo);
 
         // Windows the ring's last 4096 samples (oldest first), transforms them
@@ -48,8 +52,15 @@ namespace zvui
         std::vector<float> outputRing;
         int ringWriteIndex = 0;
         bool hasData = false;
+        // Zero samples at the newest end of each ring, up to the ring's length.
+        int inputZeroRun = 0, outputZeroRun = 0;
 
     private:
+        // Drains the FIFO into the two rings; the number of samples per stream read.
+        int readIntoRing (ScopeFifo& scopeFifo);
+        // computeSpectrum's step for a ring that holds only zeros.
+        void settleTowardsSilence (std::vector<float>& spectrumDb);
+
         JUCE_DECLARE_NON_COPYABLE (SpectrumAnalyser)
     };
 

@@ -85,27 +85,40 @@ HistoryAreas buildHistoryAreas (const GainReductionHistory& history)
 }
 
 //==============================================================================
-void Content::paint (juce::Graphics& g)
+void Content::paintAll (juce::Graphics& g)
 {
+    // Steps that draw nothing inside the clip are left out; the order stays.
+    const auto touches = [&g] (juce::Rectangle<float> area)
+    {
+        return g.clipRegionIntersects (area.getSmallestIntegerContainer());
+    };
+
     drawCachedStaticLayer (g);
-    paintTopBar (g);
-    paintMeterColumn (g);
-    paintSpectrumDisplay (g);
-    paintHistory (g);
-    paintLoudnessPanel (g);
-    paintBandStrip (g);
-    paintOutputSection (g);
-    paintHelp (g);
+
+    if (touches ({ 0.0f, 0.0f, 1440.0f, 80.0f }))
+        paintTopBar (g);
+    if (touches (paintPartArea (MeterColumn)))
+        paintMeterColumn (g);
+    if (touches (paintPartArea (SpectrumPart)))
+        paintSpectrumDisplay (g);
+    if (touches (paintPartArea (HistoryPart)))
+        paintHistory (g);
+    if (touches (loudnessColumnBounds().expanded (2.0f)))
+        paintLoudnessPanel (g);
+    if (touches (sectionLayerAreas()[BandStripLayer].expanded (2.0f)))
+        paintBandStrip (g);
+    if (touches (sectionLayerAreas()[OutputSectionLayer].expanded (2.0f)))
+        paintOutputSection (g);
+    if (touches (paintPartArea (HelpLine)))
+        paintHelp (g);
     paintValueBubble (g);
 }
 
 void Content::paintMeterColumn (juce::Graphics& g)
 {
     const auto* shared = assets.get();
-    const auto& meters = processor->meters;
-
-    const float peaks[2] = { meters.inputPeak[0].load (std::memory_order_relaxed),
-                             meters.inputPeak[1].load (std::memory_order_relaxed) };
+    const auto readings = drawnReadings();
+    const float peaks[2] = { readings.inputPeak[0], readings.inputPeak[1] };
     for (int channel = 0; channel < 2; ++channel)
         paintMeterBar (g, inputMeterBarX (channel), inputMeterBarWidth, peaks[channel], Palette::textPrimary,
                        juce::Colour (0xff3b3a44));
@@ -132,6 +145,12 @@ void Content::paintMeterColumn (juce::Graphics& g)
 void Content::paintHistory (juce::Graphics& g)
 {
     const auto areas = buildHistoryAreas (processor->history);
+
+    // Held to the strip: the rasteriser can leave faint traces of a nearly flat edge
+    // a few pixels past the areas' ends.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (historyStripBounds().getSmallestIntegerContainer());
+
     g.setColour (juce::Colour (0xcc3b3a44));
     g.fillPath (areas.level);
     g.setColour (withOpacity (Palette::accentPink, 0.55f));

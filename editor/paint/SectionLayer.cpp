@@ -14,6 +14,12 @@ namespace zvui
         layersEnabled = enabled;
     }
 
+    bool sectionLayerCoversItsArea (const juce::Graphics& g, const juce::Image& staticLayer, float staticLayerScale)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        return layersEnabled && ! staticLayer.isNull() && scale > 0.0f && scale == staticLayerScale;
+    }
+
     void strokeThroughCache (juce::Graphics& g, CachedStroke& cache, const juce::Path& path,
                              const juce::PathStrokeType& type)
     {

@@ -40,6 +40,11 @@ namespace zvui
     void strokeThroughCache (juce::Graphics& g, CachedStroke& cache, const juce::Path& path,
                              const juce::PathStrokeType& type);
 
+    // Whether drawThroughSectionLayer, given this static layer and the graphics context's
+    // pixel scale, draws the layer's pixels over the whole of its area (rather than
+    // painting the parts directly).
+    bool sectionLayerCoversItsArea (const juce::Graphics& g, const juce::Image& staticLayer, float staticLayerScale);
+
     // Section layers are on by default; tests and the benchmark compare with direct painting.
     void setSectionLayersEnabled (bool enabled) noexcept;
 }

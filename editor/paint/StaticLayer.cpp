@@ -225,6 +225,20 @@ void Content::paintStaticLayer (juce::Graphics& g)
     drawFooter (g, shared, staticLayerScale);
 }
 
+const std::array<juce::Rectangle<float>, 5>& Content::sectionLayerAreas()
+{
+    // The band strip's columns and the output panel each with a unit to spare (the
+    // selected frame's stroke reaches just past them).
+    static const std::array<juce::Rectangle<float>, 5> areas {
+        juce::Rectangle<float> { 278.0f, 23.0f, 1145.0f, 38.0f },
+        spectrumDisplayBounds(),
+        juce::Rectangle<float> { 29.0f, 487.0f, 912.0f, 358.0f },
+        juce::Rectangle<float> { 939.0f, 487.0f, 472.0f, 358.0f },
+        juce::Rectangle<float> { 439.0f, 867.0f, 984.0f, 18.0f },
+    };
+    return areas;
+}
+
 void Content::drawCachedStaticLayer (juce::Graphics& g)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -240,7 +254,17 @@ void Content::drawCachedStaticLayer (juce::Graphics& g)
         paintStaticLayer (layer);
     }
 
-    if (! staticLayer.isNull())
-        g.drawImageTransformed (staticLayer, juce::AffineTransform::scale (1.0f / staticLayerScale));
+    if (staticLayer.isNull())
+        return;
+
+    // Where a section layer will lay its own copy of these pixels over them, they
+    // need not be copied first. Its copy covers every pixel its area touches, so the
+    // soft edges of this cut lie under it.
+    juce::Graphics::ScopedSaveState saved (g);
+    if (sectionLayerCoversItsArea (g, staticLayer, staticLayerScale))
+        for (const auto& area : sectionLayerAreas())
+            g.excludeClipRegion (area.toNearestInt());
+
+    g.drawImageTransformed (staticLayer, juce::AffineTransform::scale (1.0f / staticLayerScale));
 }
 }

@@ -62,7 +62,7 @@ namespace zvui
         key.push_back (processor->sidechainActive.load (std::memory_order_relaxed) ? 1.0f : 0.0f);
 
         // The columns with a unit to spare: the selected frame's stroke reaches just past them.
-        drawThroughSectionLayer (g, bandStripLayer, staticLayer, staticLayerScale, { 29.0f, 487.0f, 912.0f, 358.0f },
+        drawThroughSectionLayer (g, bandStripLayer, staticLayer, staticLayerScale, sectionLayerAreas()[BandStripLayer],
                                  std::move (key), [this] (juce::Graphics& layer) { paintBandControls (layer); });
 
         paintBandMeters (g);
@@ -155,6 +155,7 @@ namespace zvui
         using namespace painter;
 
         const auto offset = thresholdOffset();
+        const auto readings = drawnReadings();
 
         for (int b = 0; b < 4; ++b)
         {
@@ -164,7 +165,7 @@ namespace zvui
             const auto bandColour = Palette::bandColours[b];
 
             // Level meter with the threshold mark.
-            const auto level = processor->meters.bandLevelDb[b].load (std::memory_order_relaxed);
+            const auto level = readings.bandLevelDb[b];
             g.setColour (Palette::trough);
             g.fillRect (barsLeft, 744.0f, 157.5f, 6.0f);
             g.setColour (levelBarColour);

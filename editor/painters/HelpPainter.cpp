@@ -8,7 +8,7 @@ namespace zvui
     void Content::paintHelp (juce::Graphics& g)
     {
         // The line changes every six seconds: kept as pixels in between.
-        drawThroughSectionLayer (g, helpLayer, staticLayer, staticLayerScale, { 439.0f, 867.0f, 984.0f, 18.0f },
+        drawThroughSectionLayer (g, helpLayer, staticLayer, staticLayerScale, sectionLayerAreas()[HelpLayer],
                                  { (float) helpTextIndex (elapsedSeconds) },
                                  [this] (juce::Graphics& layer) { paintHelpLine (layer); });
     }
@@ -23,7 +23,7 @@ namespace zvui
                    juce::Justification::centredRight, 0.16f);
     }
 
-    void Content::paintValueBubble (juce::Graphics& g)
+    Content::ValueBubble Content::valueBubble() const
     {
         using namespace painter;
 
@@ -55,17 +55,28 @@ namespace zvui
 
         auto* p = parameter (*this, paramID);
         if (p == nullptr)
+            return {};
+
+        ValueBubble bubble;
+        bubble.text = p->getName (40) + ": " + p->getCurrentValueAsText();
+        bubble.box = valueBubbleBounds (anchor.x, anchor.y, textWidth (mono (*this, 10.5f), bubble.text));
+        return bubble;
+    }
+
+    void Content::paintValueBubble (juce::Graphics& g)
+    {
+        using namespace painter;
+
+        const auto bubble = valueBubble();
+        if (bubble.box.isEmpty())
             return;
 
-        const auto text = p->getName (40) + ": " + p->getCurrentValueAsText();
-        const auto font = mono (*this, 10.5f);
-        const auto box = valueBubbleBounds (anchor.x, anchor.y, textWidth (font, text));
-
+        const auto box = bubble.box;
         g.setColour (juce::Colour (0xf2070608));
         g.fillRoundedRectangle (box, 4.0f);
         g.setColour (Palette::accentViolet.withAlpha ((juce::uint8) 0xb2));
         g.drawRoundedRectangle (box, 4.0f, 1.0f);
 
-        drawLabel (g, text, box, font, Palette::textPrimary, juce::Justification::centred, 0.0f);
+        drawLabel (g, bubble.text, box, mono (*this, 10.5f), Palette::textPrimary, juce::Justification::centred, 0.0f);
     }
 }

@@ -8,23 +8,22 @@ namespace zvui
     {
         using namespace painter;
 
-        const auto& meters = processor->meters;
-        const auto load = [] (const std::atomic<float>& value) { return value.load (std::memory_order_relaxed); };
+        const auto meters = drawnReadings();
         const auto left = juce::Justification::centredLeft;
 
-        drawLabel (g, shortTermLoudnessText (load (meters.shortTermLufs)), { 1238.0f, 116.0f, 166.0f, 36.0f },
+        drawLabel (g, shortTermLoudnessText (meters.shortTermLufs), { 1238.0f, 116.0f, 166.0f, 36.0f },
                    mono (*this, 32.0f), Palette::textPrimary, left, 0.0f);
-        drawLabel (g, integratedLoudnessText (load (meters.integratedLufs)), { 1238.0f, 156.0f, 166.0f, 12.0f },
+        drawLabel (g, integratedLoudnessText (meters.integratedLufs), { 1238.0f, 156.0f, 166.0f, 12.0f },
                    mono (*this, 10.0f), Palette::textMuted, left, 0.0f);
 
-        const auto truePeak = load (meters.truePeakDb);
+        const auto truePeak = meters.truePeakDb;
         drawLabel (g, truePeakText (truePeak), { 1234.0f, 206.0f, 76.0f, 20.0f }, mono (*this, 15.0f),
                    truePeakIsOver (truePeak) ? Palette::warning : Palette::textPrimary, left, 0.0f);
-        drawLabel (g, plrText (load (meters.plrDb)), { 1330.0f, 206.0f, 76.0f, 20.0f }, mono (*this, 15.0f),
+        drawLabel (g, plrText (meters.plrDb), { 1330.0f, 206.0f, 76.0f, 20.0f }, mono (*this, 15.0f),
                    Palette::textPrimary, left, 0.0f);
 
         // Phase correlation: number, track, centre tick, bar from the centre, scale.
-        const auto correlation = load (meters.correlation);
+        const auto correlation = meters.correlation;
         drawLabel (g, correlationText (correlation), { 1330.0f, 248.0f, 72.0f, 10.0f }, mono (*this, 10.0f),
                    Palette::textPrimary, juce::Justification::centredRight, 0.0f);
 
@@ -47,7 +46,7 @@ namespace zvui
         g.drawMultiLineText (getListenConsoleText(), 1236, 346, 168, juce::Justification::left, 0.0f);
 
         if (isOn (*this, "gainmatch"))
-            drawLabel (g, gainMatchText (load (meters.gainMatchDb)), { 1236.0f, 434.0f, 168.0f, 12.0f }, mono (*this, 9.0f),
+            drawLabel (g, gainMatchText (meters.gainMatchDb), { 1236.0f, 434.0f, 168.0f, 12.0f }, mono (*this, 9.0f),
                        Palette::textMuted, left, 0.0f);
     }
 }

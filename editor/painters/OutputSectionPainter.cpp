@@ -32,11 +32,11 @@ namespace zvui
         key.push_back ((float) dragCode);
 
         // The output panel with a unit to spare on every side.
-        drawThroughSectionLayer (g, outputSectionLayer, staticLayer, staticLayerScale, { 939.0f, 487.0f, 472.0f, 358.0f },
+        drawThroughSectionLayer (g, outputSectionLayer, staticLayer, staticLayerScale, sectionLayerAreas()[OutputSectionLayer],
                                  std::move (key), [this] (juce::Graphics& layer) { paintOutputControls (layer); });
 
         // Limiter gain reduction, while the limiter is on and working.
-        const auto limiterReduction = processor->meters.limiterGainReductionDb.load (std::memory_order_relaxed);
+        const auto limiterReduction = drawnReadings().limiterGainReductionDb;
         if (limiterReadoutVisible (isOn (*this, "tp"), limiterReduction))
             drawLabel (g, limiterReadoutText (limiterReduction), { 1100.0f, 724.0f, 150.0f, 12.0f }, mono (*this, 9.0f),
                        Palette::accentPink, juce::Justification::centred, 0.0f);

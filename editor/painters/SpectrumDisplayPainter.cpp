@@ -43,6 +43,11 @@ namespace zvui
         }
     }
 
+    float Content::responsePointX (int i) noexcept
+    {
+        return displayLeft + (float) i * displayWidth / 270.0f;
+    }
+
     void Content::paintSpectrumGrid (juce::Graphics& g)
     {
         using namespace painter;
@@ -97,7 +102,7 @@ namespace zvui
 
         // The grids and the selected band's shade follow only the selection and the
         // crossovers: kept as pixels under everything that moves with the audio.
-        drawThroughSectionLayer (g, spectrumGridLayer, staticLayer, staticLayerScale, display,
+        drawThroughSectionLayer (g, spectrumGridLayer, staticLayer, staticLayerScale, sectionLayerAreas()[SpectrumGridLayer],
                                  { (float) selectedBand, edges[1], edges[2], edges[3] },
                                  [this] (juce::Graphics& layer) { paintSpectrumGrid (layer); });
 
@@ -185,11 +190,11 @@ namespace zvui
 
         // Response curve of the band gains.
         {
-            constexpr int numPoints = 271;
+            constexpr int numPoints = responsePoints;
             float xs[numPoints], frequencies[numPoints], responses[numPoints];
             for (int i = 0; i < numPoints; ++i)
             {
-                xs[i] = displayLeft + (float) i * displayWidth / 270.0f;
+                xs[i] = responsePointX (i);
                 frequencies[i] = xToFreq (xs[i]);
             }
             responseAt (frequencies, responses, numPoints);

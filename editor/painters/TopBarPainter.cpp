@@ -39,7 +39,7 @@ namespace zvui
             for (auto c : processor->presetManager->currentName)
                 key.push_back ((float) c);
 
-        drawThroughSectionLayer (g, topBarLayer, staticLayer, staticLayerScale, { 278.0f, 23.0f, 1145.0f, 38.0f },
+        drawThroughSectionLayer (g, topBarLayer, staticLayer, staticLayerScale, sectionLayerAreas()[TopBarLayer],
                                  std::move (key), [this] (juce::Graphics& layer) { paintTopBarControls (layer); });
 
         // The listen button's dot: steady while listening, else pulsing.

@@ -2,6 +2,9 @@
 
 #include "editor/layout/Geometry.h"
 #include "processor/ZorvaneProcessor.h"
+#include "processor/state/XmlText.h"
+
+#include <cmath>
 
 namespace zvui
 {
@@ -12,8 +15,14 @@ namespace zvui
         setOpaque (true);
         setSize (1440, 900);
 
-        const int restored = processor->uiState.getProperty ("sel", 1);
-        selectedBand = juce::jlimit (0, 3, restored);
+        // A loaded state holds "sel" as text; a value that is not a number keeps band 1.
+        const auto restored = zv::numberFromVar (processor->uiState.getProperty ("sel"), 1.0);
+        selectedBand = std::isnan (restored) ? 1 : (int) juce::jlimit (0.0, 3.0, restored);
+
+        for (auto* parameter : processor->getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (auto* value = processor->parameters.getRawParameterValue (ranged->paramID))
+                    parameterValues.push_back (value);
     }
 
     Content::~Content()
@@ -27,6 +36,37 @@ namespace zvui
 
     void Content::resized() {}
 
+    void Content::tickHidden (double dt)
+    {
+        forgetShownPixels();
+
+        // The listen analysis reads the spectra on every tick it counts.
+        if (listening)
+        {
+            elapsedSeconds += dt;
+            if (analyser.pullSamples (processor->scopeFifo))
+                analyser.mapToDisplayPoints (displayWidth, processor->currentSampleRate, -96.0f, 6.0f,
+                                             inputSpectrum, outputSpectrum);
+            followBandGainReduction();
+            stepListenAnalysis (dt);
+            return;
+        }
+
+        elapsedSeconds += dt;
+        analyser.skipSamples (processor->scopeFifo);
+        followBandGainReduction();
+    }
+
+    void Content::followBandGainReduction()
+    {
+        // Band gain reduction for display: half-way to the meter on every tick.
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto meter = processor->meters.bandGainReductionDb[b].load (std::memory_order_relaxed);
+            shownBandGainReduction[b] += (meter - shownBandGainReduction[b]) * 0.5f;
+        }
+    }
+
     void Content::tick (double dt)
     {
         elapsedSeconds += dt;
@@ -37,16 +77,11 @@ namespace zvui
             analyser.mapToDisplayPoints (displayWidth, processor->currentSampleRate, -96.0f, 6.0f,
                                          inputSpectrum, outputSpectrum);
 
-        // Band gain reduction for display: half-way to the meter on every tick.
-        for (int b = 0; b < 4; ++b)
-        {
-            const auto meter = processor->meters.bandGainReductionDb[b].load (std::memory_order_relaxed);
-            shownBandGainReduction[b] += (meter - shownBandGainReduction[b]) * 0.5f;
-        }
+        followBandGainReduction();
 
         if (listening)
             stepListenAnalysis (dt);
 
-        repaint();
+        requestRepaints();
     }
 }

@@ -52,12 +52,20 @@ namespace zvui
 
         // One step of the window's 30 Hz timer; dt in seconds, already clamped to 0..0.1.
         void tick (double dt);
+        // The tick of a window that is not on screen: time, meters smoothing and a
+        // running listen analysis go on, the spectra are only kept fed, and nothing is
+        // drawn; the first tick on screen again repaints everything.
+        void tickHidden (double dt);
 
         //======================================================================
         // Geometry and parameter readers (Geometry.cpp).
         int hitTestCode (juce::Point<float> designPoint) const;
         float bandValue (int band, const juce::String& word) const;
         float thresholdOffset() const;
+
+        // The response curve's points: x of point i of responsePoints across the display.
+        static constexpr int responsePoints = 271;
+        static float responsePointX (int i) noexcept;
 
         // Response model of the band display, dB, never below -24 (ResponseModel.cpp).
         float responseAt (float frequencyHz) const;
@@ -143,9 +151,91 @@ namespace zvui
         SectionLayer topBarLayer, spectrumGridLayer, bandStripLayer, outputSectionLayer, helpLayer;
         CachedStroke inputEdgeStroke, outputSpectrumStroke, responseGlowStroke, responseCurveStroke;
 
+        //======================================================================
+        // Repainting only what changed (RepaintAreas.cpp).
+
+        // The published readings the painters draw, taken once per tick and once at
+        // the start of each paint, so that a paint and its bookkeeping agree.
+        struct MeterReadings
+        {
+            float inputPeak[2] {};
+            float bandLevelDb[4] {};
+            float limiterGainReductionDb = 0.0f;
+            float shortTermLufs = -70.0f, integratedLufs = -70.0f, truePeakDb = -100.0f;
+            float plrDb = 0.0f, correlation = 1.0f, gainMatchDb = 0.0f;
+        };
+
+        // Everything one moving part of the window shows, as words: two parts with
+        // equal keys paint the same pixels.
+        struct PaintKey
+        {
+            std::vector<juce::uint32> words;
+            bool valid = false;
+
+            void clear() { words.clear(); valid = true; }
+            void add (float value);
+            void add (int value) { words.push_back ((juce::uint32) value); }
+            void add (const juce::String& text);
+            bool operator== (const PaintKey& other) const { return valid && other.valid && words == other.words; }
+            bool operator!= (const PaintKey& other) const { return ! operator== (other); }
+        };
+
+        // The parts, each with its own key; Controls covers the whole window (parameters,
+        // selection, pointer, presets, A/B, listen results) and the rest only their areas.
+        enum PaintPart { Controls, MeterColumn, SpectrumPart, HistoryPart,
+                         ShortTermReadout, IntegratedReadout, TruePeakReadout, PlrReadout, CorrelationMeter,
+                         AnalysisConsole, GainMatchReadout, BandMeters,
+                         LimiterReadout, ListenDot, SavedToast, HelpLine, numPaintParts };
+
+        // The design areas of the section layers: top bar, spectrum display, band
+        // strip, output section and help line, in paint order.
+        enum SectionLayerIndex { TopBarLayer, SpectrumGridLayer, BandStripLayer, OutputSectionLayer, HelpLayer };
+        static const std::array<juce::Rectangle<float>, 5>& sectionLayerAreas();
+
+        // The design area a part draws into, with a margin for anti-aliased edges.
+        static juce::Rectangle<float> paintPartArea (int part);
+
+        // The value bubble of the hovered or dragged control; an empty box when none.
+        struct ValueBubble
+        {
+            juce::String text;
+            juce::Rectangle<float> box;
+        };
+        ValueBubble valueBubble() const;
+
+        MeterReadings readMeters() const;
+        void computePaintKeys (const MeterReadings&, std::array<PaintKey, numPaintParts>&, bool controlsOnly = false) const;
+
+        // Asks for a repaint of the parts whose key differs from what the window shows
+        // (the whole window the first time); called by the tick.
+        void requestRepaints();
+        // The next request repaints the whole window (after it was hidden).
+        void forgetShownPixels();
+
+        // What the painters draw: the readings taken at the start of the paint in
+        // progress, or fresh ones for a painter called on its own.
+        MeterReadings drawnReadings() const { return insidePaint ? paintReadings : readMeters(); }
+        MeterReadings paintReadings;
+        bool insidePaint = false;
+        // What the window shows of each part, and which parts were asked for since the last paint.
+        std::array<PaintKey, numPaintParts> shownKeys, currentKeys;
+        std::array<bool, numPaintParts> requested {};
+        juce::String shownBubbleText;
+        juce::Rectangle<float> shownBubbleBox;
+        bool bubbleRequested = false, bubbleShownValid = false;
+        // The design areas the last request asked for (the whole surface for a full repaint).
+        std::vector<juce::Rectangle<float>> lastRepaintAreas;
+        // Pointers to every parameter's plain value, in parameter order.
+        std::vector<const std::atomic<float>*> parameterValues;
+
+        // The paint pass proper, without the bookkeeping of what the window shows.
+        void paintAll (juce::Graphics&);
+
     private:
         // The listen step of the tick (ListenAnalysis.cpp).
         void stepListenAnalysis (double dt);
+        // The half-way step of the shown band gain reduction.
+        void followBandGainReduction();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
     };

@@ -35,6 +35,18 @@ namespace
     }
 }
 
+GpuMenuItem gpuMenuItem()
+{
+    // Once an OpenGL context reported a software rasteriser, the editor paints with
+    // the software renderer whatever "gpu.txt" says: the item says so and cannot
+    // be ticked.
+    const auto software = ZorvaneEditor::softwareRasteriserFound();
+    if (software.isNotEmpty())
+        return { zvui::utf8Text ("Aceleración gráfica (GPU): no disponible (") + software + ")", false, false };
+
+    return { zvui::utf8Text ("Aceleración gráfica (GPU)"), true, isGpuEnabled() };
+}
+
 juce::PopupMenu buildMainMenu()
 {
     juce::PopupMenu sizes;
@@ -45,7 +57,8 @@ juce::PopupMenu buildMainMenu()
     menu.addSubMenu (zvui::utf8Text ("Tamaño de la ventana"), sizes);
     menu.addSeparator();
     menu.addItem (openPresetsFolderId, "Abrir la carpeta de presets", true, false);
-    menu.addItem (gpuSwitchId, zvui::utf8Text ("Aceleración gráfica (GPU)"), true, isGpuEnabled());
+    const auto gpu = gpuMenuItem();
+    menu.addItem (gpuSwitchId, gpu.text, gpu.enabled, gpu.ticked);
     menu.addItem (aboutId, "Acerca de ZORVANE", true, false);
     return menu;
 }

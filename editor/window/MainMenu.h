@@ -9,7 +9,19 @@ namespace zvui { class Content; }
 // The main menu of the three-dots button: window sizes, presets folder, GPU
 // switch and about box. Message thread only.
 
-// The menu as it stands now (the GPU tick reads "gpu.txt").
+// The GPU item as it stands now: "Aceleración gráfica (GPU)", ticked as "gpu.txt"
+// says; or, once an OpenGL context of this process reported a software rasteriser,
+// "Aceleración gráfica (GPU): no disponible (llvmpipe)", unticked and disabled.
+struct GpuMenuItem
+{
+    juce::String text;
+    bool enabled = true;
+    bool ticked = false;
+};
+
+GpuMenuItem gpuMenuItem();
+
+// The menu as it stands now.
 juce::PopupMenu buildMainMenu();
 
 // Opens the menu at the menu button, at any window scale; the choice goes to

@@ -1,5 +1,7 @@
 #include "editor/window/Settings.h"
 
+#include "processor/state/XmlText.h"
+
 #include <cmath>
 
 namespace
@@ -44,7 +46,7 @@ double readSizeSetting()
         return 0.0;
 
     // "nan" or "inf" would otherwise pass as a number and reach the window size.
-    const auto value = file.loadFileAsString().getDoubleValue();
+    const auto value = zv::withBoundedExponents (file.loadFileAsString()).getDoubleValue();
     return std::isfinite (value) ? value : 0.0;
 }
 

@@ -1,14 +1,30 @@
 #include "editor/window/ZorvaneEditor.h"
 
+#include "editor/window/NativeVisibility.h"
 #include "editor/window/Settings.h"
 #include "processor/ZorvaneProcessor.h"
+#include "processor/state/XmlText.h"
 
 #include <cmath>
+
+namespace
+{
+    // The software rasteriser a context of this process reported; message thread only.
+    juce::String& softwareRasteriserName()
+    {
+        static juce::String name;
+        return name;
+    }
+}
 
 ZorvaneEditor::ZorvaneEditor (ZorvaneProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
       processor (processorToUse)
 {
+    // Every pixel of the window is painted here (the background around the content,
+    // the opaque content itself), so a wrapper around the editor need not paint under it.
+    setOpaque (true);
+
     content = std::make_unique<zvui::Content> (processor);
     content->onScaleRequest = [this] (float s) { setScale (s); };
     addAndMakeVisible (content.get(), -1);
@@ -46,7 +62,7 @@ float ZorvaneEditor::restoredScale() const
 {
     // A saved scale is text after a state load: anything that is not a finite
     // number counts as missing, like a missing property.
-    double value = processor.uiState.getProperty ("scale", 0.0);
+    double value = zv::numberFromVar (processor.uiState.getProperty ("scale"), 0.0);
     if (! std::isfinite (value))
         value = 0.0;
 
@@ -61,16 +77,48 @@ float ZorvaneEditor::restoredScale() const
 
 void ZorvaneEditor::paint (juce::Graphics& g)
 {
+    // The content is opaque: only the pixels it covers whole are left to it.
+    if (content != nullptr)
+    {
+        const auto area = content->getBounds().toFloat().transformedBy (content->getTransform());
+        g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
+                                                                     (int) std::floor (area.getRight()),
+                                                                     (int) std::floor (area.getBottom())));
+    }
+
     g.fillAll (juce::Colour (0xff0b0a0d));
+}
+
+float ZorvaneEditor::fittedScale (int width, int height) noexcept
+{
+    const auto byWidth = (float) width / (float) designWidth;
+
+    if (height <= 0 || (float) designHeight * byWidth <= (float) height + 1.0f)
+        return byWidth;
+
+    return (float) height / (float) designHeight;
+}
+
+juce::Point<int> ZorvaneEditor::contentOffset (int width, int height, float s) noexcept
+{
+    const auto spare = [] (int size, int design, float factor)
+    {
+        return juce::jmax (0, (int) std::floor (((float) size - (float) design * factor) * 0.5f));
+    };
+
+    return { spare (width, designWidth, s), spare (height, designHeight, s) };
 }
 
 void ZorvaneEditor::resized()
 {
-    scale = (float) getWidth() / (float) designWidth;
+    // A window of another shape (a host or window manager that ignores the aspect
+    // ratio) shows the whole design, centred on the background colour.
+    scale = fittedScale (getWidth(), getHeight());
 
     if (content != nullptr)
     {
-        content->setTransform (juce::AffineTransform::scale (scale));
+        const auto offset = contentOffset (getWidth(), getHeight(), scale);
+        content->setTransform (juce::AffineTransform::scale (scale).translated ((float) offset.x, (float) offset.y));
         content->setBounds (0, 0, designWidth, designHeight);
     }
 
@@ -103,8 +151,87 @@ double ZorvaneEditor::clockSeconds() noexcept
 void ZorvaneEditor::timerCallback()
 {
     const auto now = clockSeconds();
-    content->tick (clampTickSeconds (now - lastTickSeconds));
+    const auto dt = clampTickSeconds (now - lastTickSeconds);
     lastTickSeconds = now;
+
+    // Hidden (a host that hides a closed plug-in window, a minimised window): the
+    // tick keeps the state going but draws nothing; the first tick on screen again
+    // repaints everything.
+    leaveSoftwareRasteriser();
+    const auto onScreen = isOnScreen();
+
+    if (onScreen)
+        content->tick (dt);
+    else
+        content->tickHidden (dt);
+
+    if (onScreen != wasOnScreen && onScreen)
+        repaint();
+
+    wasOnScreen = onScreen;
+}
+
+bool ZorvaneEditor::isOnScreen() const
+{
+    if (! isShowing())
+        return false;
+
+    auto* peer = getPeer();
+    return peer != nullptr && zvui::isPeerViewable (*peer);
+}
+
+bool ZorvaneEditor::isSoftwareRasteriser (const juce::String& rendererName)
+{
+    for (const auto* word : { "llvmpipe", "softpipe", "swrast", "software rasterizer" })
+        if (rendererName.containsIgnoreCase (word))
+            return true;
+
+    return false;
+}
+
+juce::String ZorvaneEditor::softwareRasteriserFound()
+{
+    return softwareRasteriserName();
+}
+
+void ZorvaneEditor::RendererProbe::newOpenGLContextCreated()
+{
+    const auto* text = reinterpret_cast<const char*> (juce::gl::glGetString (juce::gl::GL_RENDERER));
+    const auto name = text != nullptr ? juce::String::fromUTF8 (text) : juce::String();
+
+    // The context is let go of on the editor's next tick, away from whatever the
+    // framework is doing with its contexts at this moment.
+    juce::MessageManager::callAsync ([name]
+    {
+        ZorvaneEditor::noteOpenGLRenderer (name);
+    });
+}
+
+void ZorvaneEditor::noteOpenGLRenderer (const juce::String& rendererName)
+{
+    if (! isSoftwareRasteriser (rendererName) || softwareRasteriserName().isNotEmpty())
+        return;
+
+    // The short name for the menu: the renderer's first word ("llvmpipe (LLVM 15...)").
+    softwareRasteriserName() = rendererName.upToFirstOccurrenceOf (" (", false, false).trim();
+    if (softwareRasteriserName().isEmpty())
+        softwareRasteriserName() = rendererName.trim();
+}
+
+void ZorvaneEditor::openGLRendererReported (const juce::String& rendererName)
+{
+    noteOpenGLRenderer (rendererName);
+    leaveSoftwareRasteriser();
+}
+
+void ZorvaneEditor::leaveSoftwareRasteriser()
+{
+    if (softwareRasteriserName().isEmpty() || openGLContext.getTargetComponent() == nullptr)
+        return;
+
+    openGLContext.detach();
+    content->forgetShownPixels();
+    repaint();
 }
 
 void ZorvaneEditor::applyGpuSetting()
@@ -116,8 +243,9 @@ void ZorvaneEditor::applyGpuSetting()
     // where OpenGL is missing), and the setting must be able to undo it anyway.
     const auto attached = openGLContext.getTargetComponent() != nullptr;
 
-    if (enabled && ! attached)
+    if (enabled && ! attached && softwareRasteriserName().isEmpty())
     {
+        openGLContext.setRenderer (&rendererProbe);
         openGLContext.setComponentPaintingEnabled (true);
         openGLContext.attachTo (*this);
     }

@@ -26,8 +26,36 @@ public:
     // Clamps s to 0.6..1.5 and sizes the window to 1440 x s by 900 x s.
     void setScale (float s);
 
-    // Attaches or detaches the OpenGL context as "gpu.txt" says now.
+    // The scale at which the whole design fits a window of this size: the width's
+    // scale for a window of the design's shape (up to a pixel of rounding), else the
+    // smaller of width / 1440 and height / 900.
+    static float fittedScale (int width, int height) noexcept;
+
+    // Where the scaled design sits in such a window: centred, on whole pixels.
+    static juce::Point<int> contentOffset (int width, int height, float scale) noexcept;
+
+    // Whether the window is on screen now: shown, not minimised and, where the
+    // system can tell, not inside a hidden host window.
+    bool isOnScreen() const;
+
+    // Attaches or detaches the OpenGL context as "gpu.txt" says now. It is never
+    // attached again once a context reported a software rasteriser.
     void applyGpuSetting();
+
+    // Whether an OpenGL renderer name is a software rasteriser (llvmpipe, softpipe,
+    // swrast or a "Software Rasterizer"): drawing through it costs more than the
+    // software renderer.
+    static bool isSoftwareRasteriser (const juce::String& rendererName);
+
+    // The short name of the software rasteriser an OpenGL context of this process
+    // reported ("llvmpipe"), or empty while none did.
+    static juce::String softwareRasteriserFound();
+
+    // A context reported its renderer (message thread): when that is a software
+    // rasteriser, every editor of the process lets go of its context on its next
+    // tick (this one at once) and paints with the software renderer.
+    void openGLRendererReported (const juce::String& rendererName);
+    static void noteOpenGLRenderer (const juce::String& rendererName);
 
     // The tick's elapsed time: 0 for a clock that stepped back, at most 0.1 s.
     static double clampTickSeconds (double elapsedSeconds) noexcept;
@@ -50,6 +78,21 @@ public:
     juce::OpenGLContext openGLContext;
 
 private:
+    // Reads the renderer of each new context on the rendering thread and hands it to
+    // the message thread; draws nothing itself.
+    struct RendererProbe : juce::OpenGLRenderer
+    {
+        void newOpenGLContextCreated() override;
+        void renderOpenGL() override {}
+        void openGLContextClosing() override {}
+    };
+
+    RendererProbe rendererProbe;
+
+    // Detaches the context once a software rasteriser was found.
+    void leaveSoftwareRasteriser();
+    bool wasOnScreen = false;
+
     // The scale to open with: UI "scale", else "size.txt", else 0.85; clamped.
     float restoredScale() const;
 

@@ -72,6 +72,20 @@ namespace zv
         return changed ? juce::String::fromUTF8 (out.data(), (int) out.size()) : text;
     }
 
+    // A number held in a juce::var as a loaded state leaves it (the text of an XML
+    // attribute) or as code stores it (a number): text is read with its exponent
+    // bounded as above; a missing value gives the fallback.
+    inline double numberFromVar (const juce::var& value, double fallback)
+    {
+        if (value.isVoid() || value.isUndefined())
+            return fallback;
+
+        if (value.isString())
+            return withBoundedExponents (value.toString()).getDoubleValue();
+
+        return (double) value;
+    }
+
     // Parses XML text held in memory as UTF-8 (a leading byte-order mark is
     // skipped); nullptr when it is malformed or fails the checks above, which
     // run before the parser sees it. Nothing outside the text is read: an

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -56,6 +58,13 @@ TEST (Content, SelectedBandComesFromTheUiStateClamped)
         { "-2", juce::var (-2), 0 },
         { "text 3 (as loaded)", juce::var ("3"), 3 },
         { "text abc", juce::var ("abc"), 0 },
+        { "text 2.9 (a whole band is taken)", juce::var ("2.9"), 2 },
+        { "text 1e3", juce::var ("1e3"), 3 },
+        { "text with twenty digits", juce::var ("99999999999999999999"), 3 },
+        { "text with a ten-digit exponent", juce::var ("1e9999999999"), 3 },
+        { "text with a ten-digit negative exponent", juce::var ("-1e9999999999"), 0 },
+        { "text with a tiny ten-digit exponent", juce::var ("2e-9999999999"), 0 },
+        { "NaN", juce::var (std::numeric_limits<double>::quiet_NaN()), 1 },
     };
 
     for (const auto& c : cases)

@@ -89,6 +89,9 @@ TEST (EditorWindow, OpeningScaleFollowsTheUiStateThenSizeFileThenDefault)
         { "state text nan counts as missing", juce::var ("nan"), juce::String ("1.2"), 1728, 1080 },
         { "state infinity counts as missing", juce::var (inf), juce::String ("0.7"), 1008, 630 },
         { "state text -inf counts as missing", juce::var ("-inf"), std::nullopt, 1224, 765 },
+        { "state text with a ten-digit exponent is infinite: missing", juce::var ("1e9999999999"), juce::String ("1.2"), 1728, 1080 },
+        { "state text with a ten-digit negative exponent is 0: missing", juce::var ("1e-9999999999"), juce::String ("0.7"), 1008, 630 },
+        { "state text 1.2e0", juce::var ("1.2e0"), std::nullopt, 1728, 1080 },
         { "size.txt abc", std::nullopt, juce::String ("abc"), 1224, 765 },
         { "size.txt 0", std::nullopt, juce::String ("0"), 1224, 765 },
         { "size.txt empty", std::nullopt, juce::String(), 1224, 765 },
@@ -100,6 +103,8 @@ TEST (EditorWindow, OpeningScaleFollowsTheUiStateThenSizeFileThenDefault)
         { "size.txt leading spaces and trailing letters", std::nullopt, juce::String ("  0.9xyz"), 1296, 810 },
         { "size.txt with CR LF", std::nullopt, juce::String ("1.000\r\n"), 1440, 900 },
         { "size.txt 0.694 (a host-made size)", std::nullopt, juce::String ("0.694"), 999, 625 },
+        { "size.txt with a ten-digit exponent is infinite, as inf", std::nullopt, juce::String ("1e9999999999"), 1224, 765 },
+        { "size.txt with a ten-digit negative exponent", std::nullopt, juce::String ("1e-9999999999"), 1224, 765 },
     };
 
     for (const auto& c : cases)
@@ -508,6 +513,23 @@ TEST (EditorWindow, GpuItemSwitchesALiveOpenGlContextOnAShownWindow)
     editor.addToDesktop (0);
     editor.setVisible (true);
 
+    // The context reports its renderer once it exists; a software rasteriser (as on
+    // a display without a GPU) detaches it again at once.
+    for (int i = 0; i < 150 && ! editor.openGLContext.isAttached() && ZorvaneEditor::softwareRasteriserFound().isEmpty(); ++i)
+        runMessageLoop (20);
+    runMessageLoop (200);
+
+    if (ZorvaneEditor::softwareRasteriserFound().isNotEmpty())
+    {
+        EXPECT_EQ (editor.openGLContext.getTargetComponent(), nullptr);
+        EXPECT_FALSE (gpuMenuItem().enabled);
+
+        // The item cannot bring the rasteriser back.
+        editor.applyGpuSetting();
+        EXPECT_EQ (editor.openGLContext.getTargetComponent(), nullptr);
+        return;
+    }
+
     const auto waitForNativeContext = [&] (bool wanted)
     {
         for (int i = 0; i < 150 && editor.openGLContext.isAttached() != wanted; ++i)
@@ -525,6 +547,57 @@ TEST (EditorWindow, GpuItemSwitchesALiveOpenGlContextOnAShownWindow)
     handleMainMenuResult (*editor.content, 4);
     EXPECT_TRUE (waitForNativeContext (true));
     EXPECT_EQ (editor.openGLContext.getTargetComponent(), &editor);
+}
+
+TEST (EditorWindow, SoftwareRasterisersAreToldFromHardwareDrivers)
+{
+    const struct { const char* renderer; bool software; } cases[] = {
+        { "llvmpipe (LLVM 15.0.6, 256 bits)", true },
+        { "softpipe", true },
+        { "Mesa swrast", true },
+        { "Software Rasterizer", true },
+        { "GDI Generic Software Rasterizer", true },
+        { "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false },
+        { "NVIDIA GeForce RTX 3060/PCIe/SSE2", false },
+        { "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false },
+        { "", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ZorvaneEditor::isSoftwareRasteriser (c.renderer), c.software) << c.renderer;
+}
+
+TEST (EditorWindow, ASoftwareRasteriserDetachesTheContextAndTheGpuItemSaysSo)
+{
+    EditorHarness h;
+    auto& editor = h.openEditor();
+    ASSERT_EQ (editor.openGLContext.getTargetComponent(), &editor);
+
+    auto item = gpuMenuItem();
+    EXPECT_EQ (item.text, zvui::utf8Text ("Aceleración gráfica (GPU)"));
+    EXPECT_TRUE (item.enabled);
+    EXPECT_TRUE (item.ticked);
+
+    // A hardware driver changes nothing.
+    editor.openGLRendererReported ("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
+    EXPECT_EQ (editor.openGLContext.getTargetComponent(), &editor);
+    EXPECT_TRUE (ZorvaneEditor::softwareRasteriserFound().isEmpty());
+
+    editor.openGLRendererReported ("llvmpipe (LLVM 15.0.6, 256 bits)");
+    EXPECT_EQ (editor.openGLContext.getTargetComponent(), nullptr);
+    EXPECT_EQ (ZorvaneEditor::softwareRasteriserFound(), "llvmpipe");
+
+    item = gpuMenuItem();
+    EXPECT_EQ (item.text, zvui::utf8Text ("Aceleración gráfica (GPU): no disponible (llvmpipe)"));
+    EXPECT_FALSE (item.enabled);
+    EXPECT_FALSE (item.ticked);
+
+    // The setting stays as it was, and no later editor of this process attaches a context.
+    EXPECT_TRUE (isGpuEnabled());
+    editor.applyGpuSetting();
+    EXPECT_EQ (editor.openGLContext.getTargetComponent(), nullptr);
+    h.closeEditor();
+    EXPECT_EQ (h.openEditor().openGLContext.getTargetComponent(), nullptr);
 }
 
 TEST (EditorWindow, ApplyingAnUnchangedSettingChangesNothing)
@@ -807,4 +880,57 @@ TEST (EditorWindow, ReopeningUsesTheScaleTheLastEditorLeft)
     h.closeEditor();
 
     EXPECT_EQ (sizeOf (h.openEditor()), juce::Rectangle<int> (1000, 625));
+}
+
+//==============================================================================
+// A window of another shape than the design's shows all of it.
+
+TEST (EditorWindow, AWindowOfAnotherShapeFitsTheWholeDesignCentred)
+{
+    const struct { int width, height; float scale; int x, y; } cases[] = {
+        { 1224, 765, 0.85f, 0, 0 },                       // the design's shape: as ever
+        { 1225, 765, 1225.0f / 1440.0f, 0, 0 },           // a pixel of rounding: the width's scale
+        { 999, 625, 999.0f / 1440.0f, 0, 0 },
+        { 2300, 1154, 1154.0f / 900.0f, 226, 0 },         // wider than the design
+        { 2000, 900, 1.0f, 280, 0 },
+        { 1440, 1200, 1.0f, 0, 150 },                     // taller than the design
+        { 864, 900, 0.6f, 0, 180 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        EditorHarness h;
+        auto& editor = h.openEditor();
+        editor.setSize (c.width, c.height);   // as a host that ignores the constraints
+
+        EXPECT_FLOAT_EQ (editor.scale, c.scale);
+        EXPECT_EQ (editor.content->getTransform(),
+                   juce::AffineTransform::scale (c.scale).translated ((float) c.x, (float) c.y));
+        EXPECT_EQ (editor.content->getBounds(), juce::Rectangle<int> (0, 0, 1440, 900));
+        EXPECT_EQ (h.home.readSettingsFile ("size.txt"), juce::String (c.scale, 3));
+        EXPECT_NEAR (uiScaleOf (h.processor), c.scale, 1e-6);
+
+        // The design lies inside the window (to the pixel of rounding a window of the
+        // design's shape always had).
+        const auto area = editor.getLocalArea (editor.content.get(), editor.content->getLocalBounds());
+        EXPECT_TRUE (editor.getLocalBounds().expanded (1).contains (area)) << area.toString();
+    }
+}
+
+TEST (EditorWindow, TheBackgroundColourShowsAroundAFittedDesign)
+{
+    EditorHarness h;
+    auto& editor = h.openEditor();
+    editor.setSize (2000, 900);
+
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+    const juce::Colour background (0xff0b0a0d);
+
+    for (auto p : { juce::Point<int> (0, 0), juce::Point<int> (279, 450), juce::Point<int> (1720, 450), juce::Point<int> (1999, 450) })
+        EXPECT_EQ (image.getPixelAt (p.x, p.y), background) << p.toString();
+
+    // The content begins right after the band on the left: the design's own top-left
+    // corner is its gradient, not the window's colour.
+    EXPECT_NE (image.getPixelAt (281, 2), background);
 }

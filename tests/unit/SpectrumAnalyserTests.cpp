@@ -344,3 +344,40 @@ TEST (SpectrumAnalyser, ProcessorScopeFeedArrivesInOrderAndDropsWholeBlocksWhenF
     EXPECT_EQ (analyser.ringWriteIndex, 256);
     EXPECT_EQ (analyser.inputRing[255], signal (sample - 1));
 }
+
+TEST (SpectrumAnalyser, AWindowOfSilenceFallsExactlyAsItsTransformGives)
+{
+    // After a sine, silence on the input only: once the input's window holds only
+    // zeros its levels are not transformed any more, and must still be what the
+    // transform of those zeros gives, tick by tick and bit for bit.
+    ScopeFifo fifo;
+    zvui::SpectrumAnalyser analyser;
+    feed (fifo, 0, 4096, sineOnBin (40, 0.5f), sineOnBin (80, 0.5f));
+    analyser.pullSamples (fifo);
+
+    zvui::SpectrumAnalyser twin;
+    const std::vector<float> zeros ((size_t) zvui::SpectrumAnalyser::fftSize, 0.0f);
+    auto expectedInput = analyser.inputSpectrumDb;
+
+    for (int tick = 0; tick < 12; ++tick)
+    {
+        const auto first = 4096 + tick * 1024;
+        feed (fifo, first, 1024, silence, sineOnBin (80, 0.5f));
+        analyser.pullSamples (fifo);
+
+        // The input ring is all zeros from the fourth tick on.
+        if (tick >= 3)
+        {
+            twin.computeSpectrum (zeros, expectedInput);
+            for (int k = 0; k < zvui::SpectrumAnalyser::numBins; ++k)
+                ASSERT_EQ (analyser.inputSpectrumDb[(size_t) k], expectedInput[(size_t) k]) << "tick " << tick << ", bin " << k;
+        }
+        else
+        {
+            expectedInput = analyser.inputSpectrumDb;
+        }
+    }
+
+    // The output, still sounding, keeps its peak.
+    EXPECT_GT (analyser.outputSpectrumDb[80], -10.0f);
+}
