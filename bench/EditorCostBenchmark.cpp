@@ -11,6 +11,7 @@
 // --plugin PATH (another build's ZORVANE.vst3, to compare).
 
 #include "DrumLoop.h"
+#include "common/PrepareX11.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,21 +33,6 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-
-    // What a desktop host does before any window opens: Xlib thread support, and an
-    // X error handler that carries on (Xlib's default one ends the process on the
-    // first error, such as an atom that no window manager has created under Xvfb).
-    void prepareX11()
-    {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        {
-            using ErrorHandler = int (*) (void*, void*);
-            if (auto initThreads = reinterpret_cast<int (*)()> (dlsym (x11, "XInitThreads")))
-                initThreads();
-            if (auto setErrorHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (x11, "XSetErrorHandler")))
-                setErrorHandler ([] (void*, void*) { return 0; });
-        }
-    }
 
     double processCpuSeconds()
     {
@@ -231,7 +217,7 @@ int main (int argc, char** argv)
     home.getChildFile ("Documents/NORVIK/ZORVANE").createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
-    prepareX11();
+    zvtest::prepareX11LikeAHost();
     const auto settings = home.getChildFile ("Documents/NORVIK/ZORVANE");
 
     juce::ScopedJuceInitialiser_GUI gui;

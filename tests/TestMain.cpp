@@ -4,21 +4,11 @@
 #include <cstdlib>
 
 #if JUCE_LINUX
- #include <dlfcn.h>
+ #include "common/PrepareX11.h"
 
-// What a desktop host does before any window opens: Xlib thread support, and an
-// X error handler that carries on (Xlib's default one ends the process on the
-// first error, such as an atom that no window manager has created under Xvfb).
 static void prepareX11()
 {
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-    {
-        using ErrorHandler = int (*) (void*, void*);
-        if (auto initThreads = reinterpret_cast<int (*)()> (dlsym (x11, "XInitThreads")))
-            initThreads();
-        if (auto setErrorHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (x11, "XSetErrorHandler")))
-            setErrorHandler ([] (void*, void*) { return 0; });
-    }
+    zvtest::prepareX11LikeAHost();
 
    #if defined (__SANITIZE_ADDRESS__)
     // Mesa's libraries are unloaded before LeakSanitizer reports, which leaves

@@ -43,19 +43,17 @@ namespace lv2test
         return juce::File ("~/.lv2/ZORVANE.lv2").exists();
     }
 
-    inline Hosted loadLv2 (double sampleRate = 48000.0, int blockSize = 512)
+    // The first plug-in the format finds for a file or URI, made at the given rate
+    // and block size; a failure to find or make it fails the test.
+    inline Hosted instantiate (std::unique_ptr<juce::AudioPluginFormat> format, const juce::String& fileOrIdentifier,
+                               double sampleRate, int blockSize)
     {
         Hosted hosted;
-        EXPECT_FALSE (anInstalledCopyWouldShadowTheBuild()) << "an installed ZORVANE.lv2 would be loaded instead of the built one";
-
-        auto format = std::make_unique<juce::LV2PluginFormat>();
-        format->searchPathsForPlugins (juce::FileSearchPath (bundle().getParentDirectory().getFullPathName()), false, false);
-
         juce::OwnedArray<juce::PluginDescription> types;
-        format->findAllTypesForFile (types, uri());
+        format->findAllTypesForFile (types, fileOrIdentifier);
         if (types.isEmpty())
         {
-            ADD_FAILURE() << "no LV2 plug-in " << uri() << " in " << bundle().getFullPathName();
+            ADD_FAILURE() << "no " << format->getName() << " plug-in " << fileOrIdentifier;
             return hosted;
         }
 
@@ -66,23 +64,18 @@ namespace lv2test
         return hosted;
     }
 
+    inline Hosted loadLv2 (double sampleRate = 48000.0, int blockSize = 512)
+    {
+        EXPECT_FALSE (anInstalledCopyWouldShadowTheBuild()) << "an installed ZORVANE.lv2 would be loaded instead of the built one";
+
+        auto format = std::make_unique<juce::LV2PluginFormat>();
+        format->searchPathsForPlugins (juce::FileSearchPath (bundle().getParentDirectory().getFullPathName()), false, false);
+        return instantiate (std::move (format), uri(), sampleRate, blockSize);
+    }
+
     inline Hosted loadVst3 (double sampleRate = 48000.0, int blockSize = 512)
     {
-        Hosted hosted;
-        auto format = std::make_unique<juce::VST3PluginFormat>();
-        juce::OwnedArray<juce::PluginDescription> types;
-        format->findAllTypesForFile (types, ZORVANE_VST3_PATH);
-        if (types.isEmpty())
-        {
-            ADD_FAILURE() << "no VST3 plug-in in " << ZORVANE_VST3_PATH;
-            return hosted;
-        }
-
-        juce::String error;
-        hosted.plugin = format->createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        hosted.format = std::move (format);
-        return hosted;
+        return instantiate (std::make_unique<juce::VST3PluginFormat>(), ZORVANE_VST3_PATH, sampleRate, blockSize);
     }
 
     // Lets queued host messages (latency changes, parameter echoes) arrive.
