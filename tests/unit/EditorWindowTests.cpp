@@ -517,10 +517,16 @@ TEST (EditorWindow, GpuItemSwitchesALiveOpenGlContextOnAShownWindow)
     // a display without a GPU) detaches it again at once.
     for (int i = 0; i < 150 && ! editor.openGLContext.isAttached() && ZorvaneEditor::softwareRasteriserFound().isEmpty(); ++i)
         runMessageLoop (20);
-    runMessageLoop (200);
+    // The renderer is read on the context's own thread just after it exists.
+    for (int i = 0; i < 50 && ZorvaneEditor::softwareRasteriserFound().isEmpty(); ++i)
+        runMessageLoop (20);
 
     if (ZorvaneEditor::softwareRasteriserFound().isNotEmpty())
     {
+        // The editor lets go of the context on its next tick, which a loaded
+        // machine may deliver late.
+        for (int i = 0; i < 150 && editor.openGLContext.getTargetComponent() != nullptr; ++i)
+            runMessageLoop (20);
         EXPECT_EQ (editor.openGLContext.getTargetComponent(), nullptr);
         EXPECT_FALSE (gpuMenuItem().enabled);
 
