@@ -113,13 +113,13 @@ TEST (WindowsEditor, SettingsLiveInTheWindowsUsersDocumentsFolder)
 
 TEST (WindowsEditor, OpensAt1224By765InARealWindowAndPaintsItsDesign)
 {
-    // First with the defaults, drawn through OpenGL (read from the X window
-    // Wine renders it into), then with the GPU setting off, drawn by the
-    // software renderer (read through Wine's GDI and from the X screen): the
-    // same design each time.
+    // First with the defaults: Wine's OpenGL on Xvfb is Mesa's software
+    // rasteriser, so the editor lets go of its context and the software renderer
+    // draws on screen. Then with the GPU setting off, read through Wine's GDI and
+    // from the X screen: the same design each time.
     using Source = Screenshot::Source;
     struct Case { const char* what; const char* gpuSetting; Source source; };
-    const Case cases[] = { { "OpenGL", nullptr, Source::openGLDrawable },
+    const Case cases[] = { { "default setting, OpenGL on a software rasteriser", nullptr, Source::xScreen },
                            { "software renderer through GDI", "0", Source::gdi },
                            { "software renderer on the X screen", "0", Source::xScreen } };
 
@@ -162,7 +162,7 @@ TEST (WindowsEditor, OpensAt1224By765InARealWindowAndPaintsItsDesign)
 TEST (WindowsEditor, HostResizeTo1000WideGives625HighAndRewritesTheSizeFile)
 {
     settingsFolder().createDirectory();
-    ASSERT_TRUE (settingsFolder().getChildFile ("gpu.txt").replaceWithText ("1"));   // drawn through OpenGL
+    ASSERT_TRUE (settingsFolder().getChildFile ("gpu.txt").replaceWithText ("1"));   // OpenGL asked for; on screen the software renderer
     auto plugin = preparedPlugin();
     ASSERT_NE (plugin, nullptr);
     {
@@ -176,7 +176,7 @@ TEST (WindowsEditor, HostResizeTo1000WideGives625HighAndRewritesTheSizeFile)
         EXPECT_EQ (shown.editor->getHeight(), 625);
         EXPECT_EQ (readSettingsFile ("size.txt"), "0.694");
 
-        const Screenshot screen (*shown.editor, Screenshot::Source::openGLDrawable);
+        const Screenshot screen (*shown.editor, Screenshot::Source::xScreen);
         ASSERT_EQ (screen.pixels.size(), (size_t) 1000 * 625);
         const float s = 1000.0f / 1440.0f;
         EXPECT_TRUE (near (screen.at (s, 25, 250), juce::Colour (0xff040405), 2)) << "display panel at the new size";
