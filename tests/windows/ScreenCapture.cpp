@@ -98,8 +98,3 @@ std::vector<std::uint32_t> captureScreenFromX (int x, int y, int width, int heig
     return runCaptureScript ("screen " + std::to_string (x) + " " + std::to_string (y) + " "
                              + std::to_string (width) + " " + std::to_string (height), width, height);
 }
-
-std::vector<std::uint32_t> captureOpenGLDrawableFromX (int width, int height)
-{
-    return runCaptureScript ("gl " + std::to_string (width) + " " + std::to_string (height), width, height);
-}

@@ -15,9 +15,3 @@ std::vector<std::uint32_t> captureScreenThroughGdi (int x, int y, int width, int
 // the X root window's) by tests/windows/capture-x.sh, which Wine starts like
 // any other program: what the display shows.
 std::vector<std::uint32_t> captureScreenFromX (int x, int y, int width, int height);
-
-// What OpenGL drew into a width x height child window. Wine renders such a
-// window into an X window of its own, parked off screen under a 1 x 1 parent,
-// and on Xvfb does not bring it into the visible window (which stays black);
-// this reads that X window.
-std::vector<std::uint32_t> captureOpenGLDrawableFromX (int width, int height);

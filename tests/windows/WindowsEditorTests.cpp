@@ -58,15 +58,14 @@ namespace
     // The editor's area of the screen, read back once it has painted.
     struct Screenshot
     {
-        enum class Source { gdi, xScreen, openGLDrawable };
+        enum class Source { gdi, xScreen };
 
         Screenshot (juce::Component& c, Source source)
         {
             bounds = c.getScreenBounds();
             const auto [x, y, w, h] = std::make_tuple (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
-            pixels = source == Source::gdi       ? captureScreenThroughGdi (x, y, w, h)
-                   : source == Source::xScreen   ? captureScreenFromX (x, y, w, h)
-                                                 : captureOpenGLDrawableFromX (w, h);
+            pixels = source == Source::gdi ? captureScreenThroughGdi (x, y, w, h)
+                                           : captureScreenFromX (x, y, w, h);
         }
 
         // The pixel that holds a design point (1440 x 900 design units) at a scale.
