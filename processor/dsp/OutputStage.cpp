@@ -135,6 +135,18 @@ void TruePeakGuard::prepare (double sampleRate)
     // only makes the guard act a little early.
     interpolator.design (5, 0.48);
 
+    // Meters reconstruct with short windowed sincs cut at half the rate, which
+    // let part of the images through and read content close to half the rate
+    // higher than the band-limited fit does; the guard also reads the points such
+    // a meter reads: at 192 kHz where that is a whole multiple of the rate,
+    // otherwise (a meter resampling to 192 kHz lands anywhere) at eighths.
+    const double ratio = 192000.0 / sampleRate;
+    const int meterFactor = std::abs (ratio - std::round (ratio)) < 1.0e-6 ? std::max (2, (int) std::lround (ratio))
+                                                                           : 8;
+    shortPoints = meterFactor - 1;
+    for (int k = 0; k < 2; ++k)
+        shortInterpolators[k].designWindowedSinc (meterFactor, 1 + 4 * k, 0.5, 5.0, 24);
+
     // Two 0.5 ms averages: the gain falls and recovers over 1 ms around an over.
     boxLength = std::max (4, (int) std::lround (sampleRate * 0.0005));
 
@@ -230,6 +242,9 @@ float TruePeakGuard::process (float* left, float* right, int numSamples, bool ac
             // The full interpolation only where cheaper bounds reach the ceiling.
             peak = std::max (peak, std::max (interpolator.peakAbove (wl, largest, threshold),
                                              interpolator.peakAbove (wr, largest, threshold)));
+            for (int s = 0; s < (shortPoints > 4 ? 2 : 1); ++s)
+                peak = std::max (peak, std::max (shortInterpolators[s].peakAbove (wl, largest, threshold),
+                                                 shortInterpolators[s].peakAbove (wr, largest, threshold)));
             if (peak > threshold)
                 target = threshold / peak;
         }

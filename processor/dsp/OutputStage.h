@@ -110,7 +110,9 @@ private:
     static constexpr int taps = 32;
     static constexpr int spread = taps / 2;   // samples on each side that shape an interval's peak
 
-    zvdsp::IntervalInterpolator<taps> interpolator;   // points at fifths of the interval
+    zvdsp::IntervalInterpolator<taps> interpolator;        // points at fifths of the interval
+    zvdsp::IntervalInterpolator<taps> shortInterpolators[2];   // a meter's points as its short sinc reads them
+    int shortPoints = 3;
 
     int boxLength = 24;         // length of each of the two moving averages
     int minWindow = 79;         // targets the sliding minimum covers

@@ -1,8 +1,8 @@
 // The limiter's ceiling as a true-peak meter reads the output: every material,
 // rate, oversampling choice and character, "tp" on, ceiling -1 dB. At 2X and 4X
-// the output's true peak stays within 0.2 dB of the ceiling (0.1 dB on all but a
-// few of the harshest cases), at 1X within 0.5 dB, and no output sample exceeds it. The plug-in's TRUE PEAK readout follows the
-// test meter. Also: what the guard after the limiter leaves alone, and "tp" off.
+// the output's true peak stays within 0.1 dB of the ceiling, at 1X within
+// 0.5 dB, and no output sample exceeds it. The plug-in's TRUE PEAK readout follows
+// the test meter. Also: what the guard after the limiter leaves alone, and "tp" off.
 
 #include "AudioTestHelpers.h"
 #include "TruePeakReference.h"
@@ -72,7 +72,7 @@ TEST_P (TruePeakCeiling, HoldsOnEveryMaterialAndCharacter)
 {
     const auto [rate, os] = GetParam();
     const float ceiling = std::pow (10.0f, -1.0f / 20.0f);
-    const double allowedDb = os == 0 ? 0.5 : 0.2;
+    const double allowedDb = os == 0 ? 0.5 : 0.1;
 
     for (const auto& m : materials)
     {
@@ -82,8 +82,11 @@ TEST_P (TruePeakCeiling, HoldsOnEveryMaterialAndCharacter)
             SCOPED_TRACE (std::string (m.name) + ", character " + std::to_string (ch.character));
             const auto r = render (input, rate, os, ch, m.inDb);
 
-            // True peak as a BS.1770-4 meter reads it (points at 192 kHz or more).
-            const double peak = std::max (truePeak (r.out[0], rate, false, 192000.0), truePeak (r.out[1], rate, false, 192000.0));
+            // True peak as a BS.1770-4 meter reads it: points at 192 kHz where that
+            // is a multiple of the rate; elsewhere a meter resampling to 192 kHz
+            // finds points anywhere in the interval, so a finer grid.
+            const double grid = std::fmod (192000.0, rate) == 0.0 ? 192000.0 : 384000.0;
+            const double peak = std::max (truePeak (r.out[0], rate, false, grid), truePeak (r.out[1], rate, false, grid));
             EXPECT_LE (peakDb (peak), -1.0 + allowedDb);
             EXPECT_LE (std::max (samplePeak (r.out[0]), samplePeak (r.out[1])), ceiling * (1.0f + 1.0e-6f));
 
