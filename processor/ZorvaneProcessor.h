@@ -83,7 +83,7 @@ public:
     BandStage bandStage;
 
     // Oversampling and latency.
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling2x, oversampling4x;
+    std::unique_ptr<OutputOversampler> oversampling2x, oversampling4x;
     // One limiter per oversampling choice (1X, 2X, 4X); only the current one runs.
     TruePeakLimiter limiters[3];
     TruePeakGuard truePeakGuard;     // base-rate guard after downsampling; its delay is part of the latency

@@ -130,22 +130,49 @@ TruePeakLimiter::BlockResult TruePeakLimiter::processFrames (float* left, float*
 //==============================================================================
 void TruePeakGuard::prepare (double sampleRate)
 {
-    // Fitted close to the rate's half, where the downsampling filters still pass
-    // some of the limiter's ringing; it reads the passband a little high, which
-    // only makes the guard act a little early.
-    interpolator.design (5, 0.48);
-
-    // Meters reconstruct with short windowed sincs cut at half the rate, which
-    // let part of the images through and read content close to half the rate
-    // higher than the band-limited fit does; the guard also reads the points such
-    // a meter reads: at 192 kHz where that is a whole multiple of the rate,
-    // otherwise (a meter resampling to 192 kHz lands anywhere) at eighths.
+    // The points a meter reads: at 192 kHz where that is a whole multiple of the
+    // rate; otherwise a meter resampling to 192 kHz lands anywhere in an
+    // interval, so at eighths. Each from a Kaiser-windowed sinc (beta 5) cut at
+    // half the rate, the short kind of filter meters use: it lets part of the
+    // images through and so reads content close to half the rate higher than
+    // the band-limited waveform is.
     const double ratio = 192000.0 / sampleRate;
-    const int meterFactor = std::abs (ratio - std::round (ratio)) < 1.0e-6 ? std::max (2, (int) std::lround (ratio))
-                                                                           : 8;
-    shortPoints = meterFactor - 1;
-    for (int k = 0; k < 2; ++k)
-        shortInterpolators[k].designWindowedSinc (meterFactor, 1 + 4 * k, 0.5, 5.0, 24);
+    const int factor = std::abs (ratio - std::round (ratio)) < 1.0e-6 ? std::max (2, (int) std::lround (ratio)) : 8;
+    numPoints = std::min (maxPoints, factor - 1);
+
+    const auto bessel0 = [] (double v)
+    {
+        double sum = 1.0, term = 1.0;
+        for (int k = 1; k < 50; ++k)
+        {
+            term *= (v / (2.0 * k)) * (v / (2.0 * k));
+            sum += term;
+        }
+        return sum;
+    };
+
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double beta = 5.0;
+    constexpr double half = kernelTaps / 2;
+    for (int p = 0; p < maxPoints; ++p)
+    {
+        double c[kernelTaps] {}, sum = 0.0;
+        if (p < numPoints)
+        {
+            const double fraction = (double) (p + 1) / (double) factor;
+            for (int i = 0; i < kernelTaps; ++i)
+            {
+                const double t = (kernelTaps / 2 - 1) + fraction - i;   // distance from the point in samples
+                const double r = t / half;
+                const double w = std::abs (r) >= 1.0 ? 0.0 : bessel0 (beta * std::sqrt (1.0 - r * r)) / bessel0 (beta);
+                c[i] = w * std::sin (pi * t) / (pi * t);
+                sum += c[i];
+            }
+        }
+        for (int i = 0; i < kernelTaps; ++i)
+            for (int lane = 0; lane < 4; ++lane)
+                kernels[p][i][lane] = sum != 0.0 ? (float) (c[i] / sum) : 0.0f;   // unit gain at DC
+    }
 
     // Two 0.5 ms averages: the gain falls and recovers over 1 ms around an over.
     boxLength = std::max (4, (int) std::lround (sampleRate * 0.0005));
@@ -161,10 +188,11 @@ void TruePeakGuard::prepare (double sampleRate)
 
     for (int c = 0; c < 2; ++c)
     {
-        history[c].assign ((size_t) (2 * taps), 0.0f);
+        samples[c].assign ((size_t) (window - 1 + chunk + 4), 0.0f);
         delayLine[c].assign ((size_t) latency, 0.0f);
         boxRing[c].assign ((size_t) boxLength, 0.0);
     }
+    estimates.assign ((size_t) chunk + 4, 0.0f);
 
     queueGains.assign ((size_t) minWindow + 2, 1.0f);
     queueStamps.assign ((size_t) minWindow + 2, 0);
@@ -175,13 +203,12 @@ void TruePeakGuard::reset() noexcept
 {
     for (int c = 0; c < 2; ++c)
     {
-        std::fill (history[c].begin(), history[c].end(), 0.0f);
+        std::fill (samples[c].begin(), samples[c].end(), 0.0f);
         std::fill (delayLine[c].begin(), delayLine[c].end(), 0.0f);
         std::fill (boxRing[c].begin(), boxRing[c].end(), 0.0);
         boxSum[c] = 0.0;
     }
 
-    historyIndex = 0;
     delayIndex = 0;
     std::fill (queueGains.begin(), queueGains.end(), 1.0f);
     std::fill (queueStamps.begin(), queueStamps.end(), (juce::int64) 0);
@@ -196,131 +223,176 @@ bool TruePeakGuard::isStateFinite() const noexcept
     return std::isfinite (boxSum[0] + boxSum[1]);
 }
 
+float TruePeakGuard::estimateChunk (int n) noexcept
+{
+    // Four intervals at a time, with no branch on the signal: the samples that
+    // start the intervals, then every point of both channels.
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const float* const x0 = samples[0].data();
+    const float* const x1 = samples[1].data();
+    float* const out = estimates.data();
+    __m128 largest = _mm_setzero_ps();
+
+    for (int j = 0; j < n; j += 4)
+    {
+        __m128 m = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (x0 + j + spread - 1), absMask),
+                               _mm_and_ps (_mm_loadu_ps (x1 + j + spread - 1), absMask));
+
+        for (int p = 0; p < numPoints; ++p)
+        {
+            const float* a = x0 + j + kernelStart;
+            const float* b = x1 + j + kernelStart;
+            __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), b0 = _mm_setzero_ps(), b1 = _mm_setzero_ps();
+            for (int i = 0; i < kernelTaps; i += 2)
+            {
+                const __m128 k0 = _mm_load_ps (kernels[p][i]);
+                const __m128 k1 = _mm_load_ps (kernels[p][i + 1]);
+                a0 = _mm_add_ps (a0, _mm_mul_ps (k0, _mm_loadu_ps (a + i)));
+                b0 = _mm_add_ps (b0, _mm_mul_ps (k0, _mm_loadu_ps (b + i)));
+                a1 = _mm_add_ps (a1, _mm_mul_ps (k1, _mm_loadu_ps (a + i + 1)));
+                b1 = _mm_add_ps (b1, _mm_mul_ps (k1, _mm_loadu_ps (b + i + 1)));
+            }
+            m = _mm_max_ps (m, _mm_max_ps (_mm_and_ps (_mm_add_ps (a0, a1), absMask),
+                                           _mm_and_ps (_mm_add_ps (b0, b1), absMask)));
+        }
+
+        _mm_storeu_ps (out + j, m);
+        largest = _mm_max_ps (largest, m);
+    }
+
+    // Lanes past n read samples beyond the chunk; leave them out of the largest.
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, largest);
+    float result = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    if ((n & 3) != 0)
+    {
+        result = 0.0f;
+        for (int j = 0; j < n; ++j)
+            result = std::max (result, out[j]);
+    }
+    return result;
+}
+
 float TruePeakGuard::process (float* left, float* right, int numSamples, bool active, float ceiling) noexcept
 {
     if (numSamples <= 0 || delayLine[0].empty())
         return 1.0f;
 
     float* const x[2] = { left, right };
-    float* const hist[2] = { history[0].data(), history[1].data() };
     float* const line[2] = { delayLine[0].data(), delayLine[1].data() };
     double* const box[2] = { boxRing[0].data(), boxRing[1].data() };
     const int capacity = (int) queueGains.size();
     const double inverseBox = 1.0 / (double) boxLength;
 
-    // Largest |sample| of every window so far: the windows of this block hold
-    // samples from the history and from the block up to the current one.
-    float largest = 0.0f;
-    if (active)
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < taps; ++i)
-                largest = std::max (largest, std::abs (hist[c][i]));
-
     // Reductions start at the ceiling itself: below it the sound is left alone.
     const float threshold = ceiling;
     float lowest = 1.0f;
 
-    for (int k = 0; k < numSamples; ++k)
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        // The last taps samples, oldest first: the window of the interval that
-        // starts spread samples back (at window[spread - 1]).
+        const int n = std::min (chunk, numSamples - start);
         for (int c = 0; c < 2; ++c)
-        {
-            hist[c][historyIndex] = x[c][k];
-            hist[c][historyIndex + taps] = x[c][k];
-        }
-        historyIndex = historyIndex + 1 == taps ? 0 : historyIndex + 1;
+            std::copy (x[c] + start, x[c] + start + n, samples[c].data() + window - 1);
 
-        float target = 1.0f;
-        if (active)
-        {
-            const float* wl = hist[0] + historyIndex;
-            const float* wr = hist[1] + historyIndex;
-            largest = std::max (largest, std::max (std::abs (x[0][k]), std::abs (x[1][k])));
-            float peak = std::max (std::abs (wl[spread - 1]), std::abs (wr[spread - 1]));
+        const bool over = active && estimateChunk (n) > threshold;
 
-            // The full interpolation only where cheaper bounds reach the ceiling.
-            peak = std::max (peak, std::max (interpolator.peakAbove (wl, largest, threshold),
-                                             interpolator.peakAbove (wr, largest, threshold)));
-            for (int s = 0; s < (shortPoints > 4 ? 2 : 1); ++s)
-                peak = std::max (peak, std::max (shortInterpolators[s].peakAbove (wl, largest, threshold),
-                                                 shortInterpolators[s].peakAbove (wr, largest, threshold)));
-            if (peak > threshold)
-                target = threshold / peak;
-        }
-
-        // Sliding minimum of the targets over minWindow intervals. Targets of 1
-        // never lower it, so only reductions are queued; an empty queue means 1.
-        if (target < 1.0f)
+        if (! over && head == tail && quietFrames >= 2 * boxLength)
         {
-            while (tail != head)
+            // Nothing over and nothing left of an earlier reduction: the gain is 1,
+            // and every sample is within the ceiling, so the output is the input delayed.
+            for (int c = 0; c < 2; ++c)
             {
-                const int previous = tail == 0 ? capacity - 1 : tail - 1;
-                if (! (queueGains[previous] >= target))
-                    break;
-                tail = previous;
+                float* y = x[c] + start;
+                int d = delayIndex;
+                for (int k = 0; k < n; ++k)
+                {
+                    const float delayed = line[c][d];
+                    line[c][d] = y[k];
+                    y[k] = delayed;
+                    d = d + 1 == latency ? 0 : d + 1;
+                }
             }
-            queueGains[tail] = target;
-            queueStamps[tail] = counter;
-            tail = tail + 1 == capacity ? 0 : tail + 1;
-        }
-        while (head != tail && queueStamps[head] <= counter - minWindow)
-            head = head + 1 == capacity ? 0 : head + 1;
-        ++counter;
-
-        // Two moving averages of the deficit of that minimum. Two box lengths
-        // after the last deficit both rings hold zeros only and the gain is 1.
-        const double deficit = head != tail ? 1.0 - (double) queueGains[head] : 0.0;
-        quietFrames = deficit > 0.0 ? 0 : std::min (quietFrames + 1, 2 * boxLength);
-        float gain = 1.0f;
-
-        if (quietFrames < 2 * boxLength)
-        {
-            boxSum[0] += deficit - box[0][boxIndex];
-            box[0][boxIndex] = deficit;
-            if (quietFrames >= boxLength)
-                boxSum[0] = 0.0;   // every deficit in the first average is zero
-
-            const double smoothed = boxSum[0] * inverseBox;
-            boxSum[1] += smoothed - box[1][boxIndex];
-            box[1][boxIndex] = smoothed;
-
-            boxIndex = boxIndex + 1 == boxLength ? 0 : boxIndex + 1;
-            if (active)
-                gain = (float) (1.0 - boxSum[1] * inverseBox);
+            delayIndex = (delayIndex + n) % latency;
+            counter += n;
         }
         else
         {
-            boxSum[0] = boxSum[1] = 0.0;   // and every value in the second
+            for (int k = 0; k < n; ++k)
+            {
+                float target = 1.0f;
+                if (over && estimates[(size_t) k] > threshold)
+                    target = threshold / estimates[(size_t) k];
+
+                // Sliding minimum of the targets over minWindow intervals. Targets of 1
+                // never lower it, so only reductions are queued; an empty queue means 1.
+                if (target < 1.0f)
+                {
+                    while (tail != head)
+                    {
+                        const int previous = tail == 0 ? capacity - 1 : tail - 1;
+                        if (! (queueGains[previous] >= target))
+                            break;
+                        tail = previous;
+                    }
+                    queueGains[tail] = target;
+                    queueStamps[tail] = counter;
+                    tail = tail + 1 == capacity ? 0 : tail + 1;
+                }
+                while (head != tail && queueStamps[head] <= counter - minWindow)
+                    head = head + 1 == capacity ? 0 : head + 1;
+                ++counter;
+
+                // Two moving averages of the deficit of that minimum. Two box lengths
+                // after the last deficit both rings hold zeros only and the gain is 1.
+                const double deficit = head != tail ? 1.0 - (double) queueGains[head] : 0.0;
+                quietFrames = deficit > 0.0 ? 0 : std::min (quietFrames + 1, 2 * boxLength);
+                float gain = 1.0f;
+
+                if (quietFrames < 2 * boxLength)
+                {
+                    boxSum[0] += deficit - box[0][boxIndex];
+                    box[0][boxIndex] = deficit;
+                    if (quietFrames >= boxLength)
+                        boxSum[0] = 0.0;   // every deficit in the first average is zero
+
+                    const double smoothed = boxSum[0] * inverseBox;
+                    boxSum[1] += smoothed - box[1][boxIndex];
+                    box[1][boxIndex] = smoothed;
+
+                    boxIndex = boxIndex + 1 == boxLength ? 0 : boxIndex + 1;
+                    if (active)
+                        gain = (float) (1.0 - boxSum[1] * inverseBox);
+                }
+                else
+                {
+                    boxSum[0] = boxSum[1] = 0.0;   // and every value in the second
+                }
+
+                lowest = std::min (lowest, gain);
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    float& sample = x[c][start + k];
+                    const float delayed = line[c][delayIndex];
+                    line[c][delayIndex] = sample;
+                    sample = active ? juce::jlimit (-ceiling, ceiling, gain * delayed) : delayed;
+                }
+                delayIndex = delayIndex + 1 == latency ? 0 : delayIndex + 1;
+            }
         }
 
-        lowest = std::min (lowest, gain);
-
+        // The last window - 1 samples open the next chunk's windows.
         for (int c = 0; c < 2; ++c)
-        {
-            const float delayed = line[c][delayIndex];
-            line[c][delayIndex] = x[c][k];
-            x[c][k] = active ? juce::jlimit (-ceiling, ceiling, gain * delayed) : delayed;
-        }
-        delayIndex = delayIndex + 1 == latency ? 0 : delayIndex + 1;
+            std::copy (samples[c].data() + n, samples[c].data() + n + window - 1, samples[c].data());
     }
 
     return lowest;
 }
 
 //==============================================================================
-std::unique_ptr<juce::dsp::Oversampling<float>> createOutputOversampler (int numStages)
+std::unique_ptr<OutputOversampler> createOutputOversampler (int numStages)
 {
-    using OS = juce::dsp::Oversampling<float>;
-    auto os = std::make_unique<OS> ((size_t) 2);
-
-    os->addOversamplingStage (OS::filterHalfBandFIREquiripple, 0.05f, -90.0f, 0.06f, -75.0f);
-
-    if (numStages > 1)
-        os->addOversamplingStage (OS::filterHalfBandFIREquiripple, 0.10f, -80.0f, 0.12f, -65.0f);
-
-    os->setUsingIntegerLatency (true);
-    return os;
+    return std::make_unique<OutputOversampler> (numStages);
 }
 
 float driveMakeupGain (float drivePercent) noexcept
@@ -429,7 +501,7 @@ void applyCharacterBlock (float* left, float* right, int numFrames, int characte
 }
 
 OutputStageResult processOutputStage (juce::AudioBuffer<float>& wetBuffer, int numSamples, int choice,
-                                      juce::dsp::Oversampling<float>* oversampler,
+                                      OutputOversampler* oversampler,
                                       TruePeakLimiter& limiter,
                                       juce::SmoothedValue<float>& makeupSmoother,
                                       const OutputStageSettings& settings,

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "processor/dsp/OutputOversampler.h"
 #include "processor/dsp/VectorMath.h"
 
 #include <memory>
@@ -81,12 +82,13 @@ private:
 // Base-rate guard after downsampling. The downsampling filters ring after the
 // oversampled limiter has clamped, so its base-rate output, and the waveform
 // a true-peak meter reconstructs from it, can still go over the ceiling. The
-// guard estimates the peak of every sample interval (the samples and four
-// interpolated points between them) and, only where that peak would exceed the
-// ceiling, lowers the gain there: a sliding minimum of the target gains, smoothed by two moving
-// averages, applied to the signal delayed by getLatency() samples, then a
-// clamp to the ceiling. Elsewhere the gain is exactly 1, so the output is the
-// input delayed. Inactive, it is a plain delay.
+// guard estimates the peak of every sample interval as a meter reads it (the
+// samples, and the points a meter puts between them, from a short windowed
+// sinc cut at half the rate, as such meters use) and, only where that peak would
+// exceed the ceiling, lowers the gain there: a sliding minimum of the target
+// gains, smoothed by two moving averages, applied to the signal delayed by
+// getLatency() samples, then a clamp to the ceiling. Elsewhere the gain is
+// exactly 1, so the output is the input delayed. Inactive, it is a plain delay.
 class TruePeakGuard
 {
 public:
@@ -107,21 +109,29 @@ public:
     bool isStateFinite() const noexcept;
 
 private:
-    static constexpr int taps = 32;
-    static constexpr int spread = taps / 2;   // samples on each side that shape an interval's peak
+    static constexpr int spread = 16;          // samples after an interval's start until its peak is known
+    static constexpr int window = 2 * spread;  // samples the estimate of one interval may read
+    static constexpr int kernelTaps = 24;      // length of the meter's sinc, centred on the interval
+    static constexpr int kernelStart = spread - kernelTaps / 2;   // its first sample in the window
+    static constexpr int maxPoints = 7;
+    static constexpr int chunk = 64;           // samples estimated at a time
 
-    zvdsp::IntervalInterpolator<taps> interpolator;        // points at fifths of the interval
-    zvdsp::IntervalInterpolator<taps> shortInterpolators[2];   // a meter's points as its short sinc reads them
-    int shortPoints = 3;
+    // Estimates the peak of the intervals that end the windows at samples 0..n-1 of
+    // the chunk, for both channels, into estimates; returns the largest.
+    float estimateChunk (int n) noexcept;
+
+    // Per point, each coefficient repeated in four lanes (four intervals at once).
+    alignas (16) float kernels[maxPoints][kernelTaps][4] {};
+    int numPoints = 3;
 
     int boxLength = 24;         // length of each of the two moving averages
     int minWindow = 79;         // targets the sliding minimum covers
     int latency = 62;
 
-    // Per channel: the last taps input samples, stored twice so that the window
-    // ending at any sample is contiguous, and the delay ring of the output.
-    std::vector<float> history[2];
-    int historyIndex = 0;
+    // Per channel: the window - 1 samples before the chunk, then the chunk (and
+    // room for reading a whole group of four past its end); the delay ring.
+    std::vector<float> samples[2];
+    std::vector<float> estimates;
     std::vector<float> delayLine[2];
     int delayIndex = 0;
 
@@ -158,7 +168,7 @@ struct OutputStageResult
 
 // A 2-channel half-band equiripple oversampler with integer latency: one stage
 // for 2X, two stages for 4X. initProcessing is left to the caller.
-std::unique_ptr<juce::dsp::Oversampling<float>> createOutputOversampler (int numStages);
+std::unique_ptr<OutputOversampler> createOutputOversampler (int numStages);
 
 // Make-up target for the drive amount in percent: +0.12 dB per percent above 50.
 float driveMakeupGain (float drivePercent) noexcept;
@@ -183,7 +193,7 @@ void applyCharacterBlock (float* left, float* right, int numFrames, int characte
 // base-rate sample in every mode. With a guard, the downsampled signal then
 // runs through it (active with the limiter), and lowestGain includes its gain.
 OutputStageResult processOutputStage (juce::AudioBuffer<float>& wetBuffer, int numSamples, int choice,
-                                      juce::dsp::Oversampling<float>* oversampler,
+                                      OutputOversampler* oversampler,
                                       TruePeakLimiter& limiter,
                                       juce::SmoothedValue<float>& makeupSmoother,
                                       const OutputStageSettings& settings,

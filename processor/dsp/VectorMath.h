@@ -219,12 +219,6 @@ namespace zvdsp
         // factor - 1 stay zero. Not for the audio thread (solves small systems).
         void design (int factor, double passband);
 
-        // Coefficients of a Kaiser-windowed sinc of length taps (at most taps)
-        // around the interval, with its cutoff at the given fraction of the rate,
-        // each point's taps scaled to unit gain at DC; the points are
-        // firstPoint / factor onwards, up to four of them short of the next sample.
-        void designWindowedSinc (int factor, int firstPoint, double cutoff, double beta, int length);
-
         // Largest magnitude of the interior points of the interval that starts at
         // window[taps / 2 - 1]; window holds taps samples, oldest first.
         float peak (const float* window) const noexcept
@@ -284,8 +278,6 @@ namespace zvdsp
             return peak (window);
         }
 
-        void updateOuterGain() noexcept;
-
         int points = 0;
         float outerGain = 0.0f;   // largest sum of |coefficient| outside the central four
         alignas (16) float coefficients[taps][maxPoints] {};
@@ -332,53 +324,6 @@ namespace zvdsp
                 coefficients[i][p] = (float) (a[i][taps] / a[i][i]);
         }
 
-        updateOuterGain();
-    }
-
-    template <int numTaps>
-    inline void IntervalInterpolator<numTaps>::designWindowedSinc (int factor, int firstPoint, double cutoff, double beta, int length)
-    {
-        const auto bessel0 = [] (double v) noexcept
-        {
-            double sum = 1.0, term = 1.0;
-            for (int k = 1; k < 50; ++k)
-            {
-                term *= (v / (2.0 * k)) * (v / (2.0 * k));
-                sum += term;
-            }
-            return sum;
-        };
-
-        points = std::clamp (factor - firstPoint, 0, maxPoints);
-
-        for (int i = 0; i < taps; ++i)
-            for (int p = 0; p < maxPoints; ++p)
-                coefficients[i][p] = 0.0f;
-
-        constexpr double pi = 3.14159265358979323846;
-        const double half = (length < taps ? length : taps) / 2;
-        for (int p = 0; p < points; ++p)
-        {
-            const double fraction = (double) (firstPoint + p) / (double) factor;
-            double c[taps], sum = 0.0;
-            for (int i = 0; i < taps; ++i)
-            {
-                const double t = (taps / 2 - 1) + fraction - i;   // distance from the point in samples
-                const double r = t / half;
-                const double w = std::abs (r) >= 1.0 ? 0.0 : bessel0 (beta * std::sqrt (1.0 - r * r)) / bessel0 (beta);
-                c[i] = 2.0 * cutoff * w * (t == 0.0 ? 1.0 : std::sin (2.0 * pi * cutoff * t) / (2.0 * pi * cutoff * t));
-                sum += c[i];
-            }
-            for (int i = 0; i < taps; ++i)
-                coefficients[i][p] = (float) (c[i] / sum);
-        }
-
-        updateOuterGain();
-    }
-
-    template <int numTaps>
-    inline void IntervalInterpolator<numTaps>::updateOuterGain() noexcept
-    {
         // With a little headroom for the float rounding of the sums.
         outerGain = 0.0f;
         for (int p = 0; p < points; ++p)

@@ -47,7 +47,7 @@ namespace
         }
 
         int choice;
-        std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+        std::unique_ptr<OutputOversampler> oversampler;
         TruePeakLimiter limiter;
         juce::SmoothedValue<float> makeup;
         juce::AudioBuffer<float> wet;
