@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "common/DamagedBlobs.h"
 
 #include <cmath>
 
@@ -169,25 +170,10 @@ TEST (StateHost, DamagedStatesNeverCrashOrChangeThePlugin)
 
     for (int round = 0; round < 300; ++round)
     {
-        juce::MemoryBlock damaged (good);
-        if (round % 2 == 0)
-        {
-            damaged.setSize ((size_t) rng.nextInt ((int) good.getSize()));
-        }
-        else
-        {
-            for (int flips = 1 + rng.nextInt (8); --flips >= 0;)
-                damaged[(size_t) rng.nextInt ((int) damaged.getSize())] ^= (char) (1 << rng.nextInt (8));
-        }
-
+        const auto damaged = statetest::damagedCopy (good, rng, round);
         setHostState (*plugin, withPluginBlob (goodHost, damaged));
 
-        // Only a blob that still reads as a complete parameter document may be taken;
-        // a bit flip inside a number can leave one that does.
-        const auto readable = juce::AudioProcessor::getXmlFromBinary (damaged.getData(), (int) damaged.getSize());
-        const bool acceptable = readable != nullptr && readable->getTagName() == "ZORVANEPARAMS";
-
-        if (! acceptable)
+        if (! statetest::readsAsParameterDocument (damaged))
         {
             ++rejected;
             ASSERT_EQ (hostedValues (*plugin), referenceValues) << "round " << round;

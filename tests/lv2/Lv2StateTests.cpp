@@ -3,6 +3,7 @@
 // and damaged, empty, truncated or foreign states refused without harm.
 
 #include "Lv2Fixture.h"
+#include "common/DamagedBlobs.h"
 
 #include <cmath>
 
@@ -198,19 +199,12 @@ TEST (Lv2State, DamagedEmptyTruncatedAndForeignStatesLeaveTheInstanceAsItWas)
     int rejected = 0;
     for (int round = 0; round < 200; ++round)
     {
-        juce::MemoryBlock damaged (good);
-        if (round % 2 == 0)
-            damaged.setSize ((size_t) rng.nextInt ((int) good.getSize()));
-        else
-            for (int flips = 1 + rng.nextInt (8); --flips >= 0;)
-                damaged[(size_t) rng.nextInt ((int) damaged.getSize())] ^= (char) (1 << rng.nextInt (8));
-
+        const auto damaged = statetest::damagedCopy (good, rng, round);
         lv2test::setHostState (*plugin, lv2test::withPluginBlob (goodState, damaged));
         settle (*plugin);
         ASSERT_TRUE (allFiniteAndNormalised (*plugin)) << "round " << round;
 
-        const auto readable = juce::AudioProcessor::getXmlFromBinary (damaged.getData(), (int) damaged.getSize());
-        if (readable == nullptr || readable->getTagName() != "ZORVANEPARAMS")
+        if (! statetest::readsAsParameterDocument (damaged))
         {
             ++rejected;
             ASSERT_TRUE (sameValues (hostedValues (*plugin), referenceValues)) << "round " << round;
