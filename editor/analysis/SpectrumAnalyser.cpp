@@ -61,19 +61,26 @@ void SpectrumAnalyser::skipSamples (ScopeFifo& scopeFifo)
 bool SpectrumAnalyser::pullSamples (ScopeFifo& scopeFifo)
 {
     const auto numRead = readIntoRing (scopeFifo);
+    levelsMoved = false;
 
     if (numRead > 0)
     {
         // A window of zeros transforms to zeros: its levels are known without the transform.
         if (inputZeroRun >= fftSize)
-            settleTowardsSilence (inputSpectrumDb);
+            levelsMoved = settleTowardsSilence (inputSpectrumDb);
         else
+        {
             computeSpectrum (inputRing, inputSpectrumDb);
+            levelsMoved = true;
+        }
 
         if (outputZeroRun >= fftSize)
-            settleTowardsSilence (outputSpectrumDb);
+            levelsMoved = settleTowardsSilence (outputSpectrumDb) || levelsMoved;
         else
+        {
             computeSpectrum (outputRing, outputSpectrumDb);
+            levelsMoved = true;
+        }
 
         hasData = true;
     }
@@ -104,15 +111,23 @@ void SpectrumAnalyser::computeSpectrum (const std::vector<float>& ring, std::vec
     }
 }
 
-void SpectrumAnalyser::settleTowardsSilence (std::vector<float>& spectrumDb)
+bool SpectrumAnalyser::settleTowardsSilence (std::vector<float>& spectrumDb)
 {
-    // What computeSpectrum gives every bin of an all-zero window.
+    // What computeSpectrum gives every bin of an all-zero window. The steps end
+    // once every level sits where a further step leaves it.
     const auto re = 0.0f, im = 0.0f;
     const auto power = (re * re + im * im) * powerScale + powerFloor;
     const auto levelDb = 10.0f * std::log10 (power);
+    auto moved = false;
 
     for (auto& smoothed : spectrumDb)
+    {
+        const auto before = smoothed;
         smoothed += (levelDb - smoothed) * (levelDb > smoothed ? riseFactor : fallFactor);
+        moved = moved || smoothed != before;
+    }
+
+    return moved;
 }
 
 void SpectrumAnalyser::mapToDisplayPoints (float width, double sampleRate, float floorDb, float ceilingDb,

@@ -31,6 +31,11 @@ namespace zvui
 
         bool pullSamples (ScopeFifo& scopeFifo);
 
+        // Whether the last pull moved any level: false when no sample arrived, or
+        // when only zeros arrived and both spectra had already settled on silence
+        // (their display points would come out the same).
+        bool spectraMoved() const noexcept { return levelsMoved; }
+
         // Windows the ring's last 4096 samples (oldest first), transforms them
         // and moves each bin's level towards the new one (70 % up, 22 % down).
         void computeSpectrum (const std::vector<float>& ring, std::vector<float>& spectrumDb);
@@ -58,8 +63,10 @@ namespace zvui
     private:
         // Drains the FIFO into the two rings; the number of samples per stream read.
         int readIntoRing (ScopeFifo& scopeFifo);
-        // computeSpectrum's step for a ring that holds only zeros.
-        void settleTowardsSilence (std::vector<float>& spectrumDb);
+        // computeSpectrum's step for a ring that holds only zeros; whether any level moved.
+        bool settleTowardsSilence (std::vector<float>& spectrumDb);
+
+        bool levelsMoved = false;
 
         JUCE_DECLARE_NON_COPYABLE (SpectrumAnalyser)
     };

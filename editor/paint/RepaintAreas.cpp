@@ -25,6 +25,15 @@ namespace
     {
         return value.load (std::memory_order_relaxed);
     }
+
+    // Whether the clip holds any pixel of a design area. The framework answers
+    // clipRegionIntersects under a scaling transform for the clip's bounding box;
+    // clipping to the area tests the clip's own rectangles.
+    bool clipHolds (juce::Graphics& g, juce::Rectangle<int> area)
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        return g.reduceClipRegion (area);
+    }
 }
 
 void Content::PaintKey::add (float value)
@@ -287,8 +296,9 @@ void Content::forgetShownPixels()
 void Content::paint (juce::Graphics& g)
 {
     // What this paint shows becomes what the window shows, for the parts that were
-    // asked for as a whole; a part painted only in pieces (an exposed corner) is
-    // asked for again on the next tick.
+    // asked for as a whole; a part painted only in pieces (an exposed corner) with
+    // other values than the window shows is asked for again on the next tick; pieces
+    // painted from the values already shown change no pixel.
     paintReadings = readMeters();
     std::array<PaintKey, numPaintParts> painting;
     computePaintKeys (paintReadings, painting);
@@ -296,12 +306,12 @@ void Content::paint (juce::Graphics& g)
     for (int part = 0; part < numPaintParts; ++part)
     {
         const auto p = (size_t) part;
-        if (! g.clipRegionIntersects (paintPartArea (part).getSmallestIntegerContainer()))
+        if (! clipHolds (g, paintPartArea (part).getSmallestIntegerContainer()))
             continue;
 
         if (requested[p])
             shownKeys[p] = std::move (painting[p]);
-        else if (part != Controls)
+        else if (part != Controls && painting[p] != shownKeys[p])
             shownKeys[p].valid = false;
     }
 

@@ -44,9 +44,7 @@ namespace zvui
         if (listening)
         {
             elapsedSeconds += dt;
-            if (analyser.pullSamples (processor->scopeFifo))
-                analyser.mapToDisplayPoints (displayWidth, processor->currentSampleRate, -96.0f, 6.0f,
-                                             inputSpectrum, outputSpectrum);
+            updateSpectra();
             followBandGainReduction();
             stepListenAnalysis (dt);
             return;
@@ -67,16 +65,24 @@ namespace zvui
         }
     }
 
+    void Content::updateSpectra()
+    {
+        // The FFT runs only when new scope samples arrived, and the display points
+        // are made again only when what they are made from moved (or they are
+        // missing): in a long silence the tick does neither.
+        const auto rate = processor->currentSampleRate;
+        if (analyser.pullSamples (processor->scopeFifo)
+            && (analyser.spectraMoved() || rate != mappedSampleRate || inputSpectrum.empty() || outputSpectrum.empty()))
+        {
+            analyser.mapToDisplayPoints (displayWidth, rate, -96.0f, 6.0f, inputSpectrum, outputSpectrum);
+            mappedSampleRate = rate;
+        }
+    }
+
     void Content::tick (double dt)
     {
         elapsedSeconds += dt;
-
-        // Spectra: the FFT runs only when new scope samples arrived; the display
-        // points are mapped again on every tick once any data exists.
-        if (analyser.pullSamples (processor->scopeFifo))
-            analyser.mapToDisplayPoints (displayWidth, processor->currentSampleRate, -96.0f, 6.0f,
-                                         inputSpectrum, outputSpectrum);
-
+        updateSpectra();
         followBandGainReduction();
 
         if (listening)

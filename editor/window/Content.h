@@ -236,6 +236,10 @@ namespace zvui
         void stepListenAnalysis (double dt);
         // The half-way step of the shown band gain reduction.
         void followBandGainReduction();
+        // Takes the new scope samples and maps the spectra to display points again
+        // when the levels or the sample rate moved since the last mapping.
+        void updateSpectra();
+        double mappedSampleRate = -1.0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
     };

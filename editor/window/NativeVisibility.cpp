@@ -12,26 +12,25 @@ namespace zvui
 {
     bool isPeerViewable (juce::ComponentPeer& peer)
     {
-        if (peer.isMinimised())
-            return false;
-
        #if JUCE_LINUX || JUCE_BSD
+        // Both questions are round trips to the X server, asked on every tick: the
+        // window's own map state first, which also answers for a hidden ancestor,
+        // so that a hidden window costs one of them.
         auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
         auto* display = system != nullptr ? system->getDisplay() : nullptr;
         const auto window = (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
 
-        if (display == nullptr || window == 0)
-            return true;
+        if (display != nullptr && window != 0)
+        {
+            XWindowAttributes attributes {};
+            juce::XWindowSystemUtilities::ScopedXLock lock;
 
-        XWindowAttributes attributes {};
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-
-        if (juce::X11Symbols::getInstance()->xGetWindowAttributes (display, window, &attributes) == 0)
-            return true;
-
-        return attributes.map_state == IsViewable;
-       #else
-        return true;
+            if (juce::X11Symbols::getInstance()->xGetWindowAttributes (display, window, &attributes) != 0
+                && attributes.map_state != IsViewable)
+                return false;
+        }
        #endif
+
+        return ! peer.isMinimised();
     }
 }

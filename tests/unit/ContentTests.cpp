@@ -1,5 +1,7 @@
 #include "common/EditorHarness.h"
 
+#include "editor/layout/Geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -127,4 +129,28 @@ TEST (Content, SpectraAreMappedOnEveryTickOnceScopeDataArrived)
     content.tick (0.033);
     EXPECT_EQ (content.inputSpectrum, before);
     EXPECT_EQ (content.outputSpectrum.size(), 541u);
+}
+
+TEST (Content, SpectraFollowTheSampleRateWhileNoSamplesArrive)
+{
+    EditorHarness h;
+    auto& content = h.makeContent();
+
+    feedScope (h.processor.scopeFifo, 4096, 3000.0f);
+    content.tick (0.033);
+    content.tick (0.033);
+    const auto at48k = content.inputSpectrum;
+    ASSERT_EQ (at48k.size(), 541u);
+
+    // The audio stops and the host runs at another rate: the same levels lie at
+    // other frequencies, on the next tick.
+    h.processor.currentSampleRate = 96000.0;
+    content.tick (0.033);
+    EXPECT_NE (content.inputSpectrum, at48k);
+
+    zvui::SpectrumAnalyser& analyser = content.analyser;
+    std::vector<float> expectedInput, expectedOutput;
+    analyser.mapToDisplayPoints (zvui::displayWidth, 96000.0, -96.0f, 6.0f, expectedInput, expectedOutput);
+    EXPECT_EQ (content.inputSpectrum, expectedInput);
+    EXPECT_EQ (content.outputSpectrum, expectedOutput);
 }

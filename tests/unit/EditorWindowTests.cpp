@@ -370,6 +370,51 @@ TEST (EditorWindow, TimerRunsAt30HzAndHandsTheContentTheClampedTime)
     EXPECT_LE (content.elapsedSeconds, elapsed + 0.3);
 }
 
+TEST (EditorWindow, AnEditorInsideAHostWindowThatIsHiddenTicksWithoutDrawing)
+{
+    // As a host shows a plug-in: the editor's own window inside one of the host's.
+    EditorHarness h;
+    auto& editor = h.openEditor();
+    juce::Component host;
+    host.setBounds (0, 0, 1300, 800);
+    host.addToDesktop (0);
+    host.setVisible (true);
+    editor.addToDesktop (0, host.getWindowHandle());
+    editor.setVisible (true);
+
+    const auto waitFor = [&] (bool onScreen)
+    {
+        for (int i = 0; i < 150 && editor.isOnScreen() != onScreen; ++i)
+            runMessageLoop (20);
+        return editor.isOnScreen() == onScreen;
+    };
+
+    ASSERT_TRUE (waitFor (true));
+    editor.timerCallback();
+
+    // The host hides its window (a closed plug-in window): the editor's own stays
+    // mapped, so only the host window's state tells that nothing shows.
+    host.setVisible (false);
+    ASSERT_TRUE (editor.isVisible());
+    ASSERT_TRUE (waitFor (false));
+
+    for (int i = 0; i < 3; ++i)
+    {
+        editor.content->lastRepaintAreas.clear();
+        editor.timerCallback();
+        EXPECT_TRUE (editor.content->lastRepaintAreas.empty());
+    }
+
+    // Shown again: the first tick asks for the whole surface.
+    host.setVisible (true);
+    ASSERT_TRUE (waitFor (true));
+    editor.timerCallback();
+    ASSERT_EQ (editor.content->lastRepaintAreas.size(), 1u);
+    EXPECT_EQ (editor.content->lastRepaintAreas[0], juce::Rectangle<float> (0.0f, 0.0f, 1440.0f, 900.0f));
+
+    editor.removeFromDesktop();
+}
+
 //==============================================================================
 // Settings files.
 

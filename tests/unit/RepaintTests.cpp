@@ -297,6 +297,65 @@ TEST (Repaint, AStillWindowAsksOnlyForThePulsingDotAtEveryScale)
     }
 }
 
+TEST (Repaint, AWindowWhereNothingMovesAsksForNothingOnceSettledAtEveryScale)
+{
+    struct Change
+    {
+        const char* what;
+        std::function<void (zvtest::EditorHarness&, Audio&, Window&)> run;
+    };
+
+    // The clock stands still (the listen dot's pulse and the help line are the only
+    // parts that move with it), so a settled window has nothing left to ask for.
+    const Change changes[] = {
+        // Long enough for the meters, the spectra and the eight-second history to fall.
+        { "music, then silence", [] (zvtest::EditorHarness&, Audio& audio, Window& window)
+          {
+              for (int i = 0; i < 30; ++i) { audio.play (3, 0.8f); window.content.elapsedSeconds = 0.0; window.tick(); }
+              for (int i = 0; i < 320; ++i) { audio.play (3, 0.0f); window.content.elapsedSeconds = 0.0; window.tick(); }
+          } },
+        // Parts at both ends of the window at once, with others between them.
+        { "the input meter and the loudness readouts", [] (zvtest::EditorHarness& h, Audio&, Window& window)
+          {
+              h.processor.meters.inputPeak[0].store (0.5f);
+              h.processor.meters.shortTermLufs.store (-14.0f);
+              h.processor.meters.plrDb.store (9.0f);
+              window.content.elapsedSeconds = 0.0;
+              window.tick();
+          } },
+    };
+
+    for (auto scale : { 0.6f, 1.0f, 1.5f })
+        for (const auto& change : changes)
+        {
+            SCOPED_TRACE (testing::Message() << scale << ", " << change.what);
+            EditorHarness h;
+            auto& content = h.makeContent();
+            Audio audio (h.processor);
+            Window window (content, scale);
+            content.elapsedSeconds = 0.0;
+            window.tick();
+
+            change.run (h, audio, window);
+
+            // A few ticks to ask for whatever the change left behind, then none.
+            for (int i = 0; i < 4; ++i)
+            {
+                content.elapsedSeconds = 0.0;
+                window.tick();
+            }
+
+            for (int i = 0; i < 20; ++i)
+            {
+                content.elapsedSeconds = 0.0;
+                window.tick();
+                EXPECT_TRUE (content.lastRepaintAreas.empty()) << "tick " << i << ", " << content.lastRepaintAreas.size() << " areas";
+            }
+
+            EXPECT_EQ (differingPixels (window.pixels, window.fullRepaint()), 0);
+        }
+}
+
 TEST (Repaint, AHiddenWindowAsksForNothingAndIsWhollyRepaintedWhenShown)
 {
     EditorHarness h;

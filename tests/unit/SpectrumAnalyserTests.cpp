@@ -381,3 +381,50 @@ TEST (SpectrumAnalyser, AWindowOfSilenceFallsExactlyAsItsTransformGives)
     // The output, still sounding, keeps its peak.
     EXPECT_GT (analyser.outputSpectrumDb[80], -10.0f);
 }
+
+TEST (SpectrumAnalyser, SilenceStopsMovingTheLevelsOnlyOnceEveryLevelHasSettled)
+{
+    ScopeFifo fifo;
+    zvui::SpectrumAnalyser analyser;
+    feed (fifo, 0, 4096, sineOnBin (40, 1.0f), sineOnBin (300, 0.5f));
+    ASSERT_TRUE (analyser.pullSamples (fifo));
+    EXPECT_TRUE (analyser.spectraMoved());
+
+    // A tick without new samples moves nothing.
+    ASSERT_TRUE (analyser.pullSamples (fifo));
+    EXPECT_FALSE (analyser.spectraMoved());
+
+    int sample = 4096, ticks = 0;
+    for (; ticks < 1000; ++ticks, sample += 1024)
+    {
+        feed (fifo, sample, 1024, silence, silence);
+        ASSERT_TRUE (analyser.pullSamples (fifo));
+        if (! analyser.spectraMoved())
+            break;
+    }
+    ASSERT_LT (ticks, 1000) << "the levels never settled";
+
+    // Settled means that one more step would leave every level where it is.
+    zvui::SpectrumAnalyser twin;
+    const std::vector<float> zeros ((size_t) zvui::SpectrumAnalyser::fftSize, 0.0f);
+    for (auto* levels : { &analyser.inputSpectrumDb, &analyser.outputSpectrumDb })
+    {
+        auto stepped = *levels;
+        twin.computeSpectrum (zeros, stepped);
+        EXPECT_EQ (stepped, *levels);
+    }
+
+    // More silence stays settled; one sample of sound on either stream moves them again.
+    feed (fifo, sample, 1024, silence, silence);
+    ASSERT_TRUE (analyser.pullSamples (fifo));
+    EXPECT_FALSE (analyser.spectraMoved());
+
+    for (const auto onInput : { true, false })
+    {
+        SCOPED_TRACE (onInput ? "input" : "output");
+        const Signal click = [] (int) { return 0.25f; };
+        feed (fifo, sample, 1, onInput ? click : silence, onInput ? silence : click);
+        ASSERT_TRUE (analyser.pullSamples (fifo));
+        EXPECT_TRUE (analyser.spectraMoved());
+    }
+}
