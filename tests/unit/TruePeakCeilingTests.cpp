@@ -87,10 +87,12 @@ TEST_P (TruePeakCeiling, HoldsOnEveryMaterialAndCharacter)
             EXPECT_LE (peakDb (peak), -1.0 + allowedDb);
             EXPECT_LE (std::max (samplePeak (r.out[0]), samplePeak (r.out[1])), ceiling * (1.0f + 1.0e-6f));
 
-            // The readout on the same grid: the two interpolation filters differ
-            // only close to half the rate, where these materials carry a lot, and
-            // most at 1X, where the saturation runs at the base rate.
-            EXPECT_NEAR (r.truePeakReadoutDb, peakDb (peak), os == 0 ? 1.0 : 0.7);
+            // The readout: the two interpolation filters differ only close to half
+            // the rate (the test meter's rolls off earlier), where these materials
+            // carry a lot. Where 192 kHz is no whole multiple of the rate (44.1 kHz)
+            // the readout's points lie elsewhere than the test meter's, which near
+            // half the rate moves a reading by up to a few tenths of a dB.
+            EXPECT_NEAR (r.truePeakReadoutDb, peakDb (peak), std::fmod (192000.0, rate) == 0.0 ? 0.1 : 0.3);
         }
     }
 }
