@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 MeterValues::MeterValues() noexcept
 {
@@ -97,8 +98,9 @@ void TruePeakScanner::prepare (double sampleRate)
             slots = std::max (slots, (int) (last - first + 1));
         }
 
-    stride = cycle + 3;
-    coefficients.assign ((size_t) (std::max (1, slots) * taps * stride), 0.0f);
+    // Per interval of the cycle, slot and tap (0 = oldest sample of the window).
+    std::vector<float> c ((size_t) (cycle * std::max (1, slots) * taps), 0.0f);
+    const auto at = [this] (int k, int s, int i) { return (size_t) ((k * std::max (1, slots) + s) * taps + i); };
 
     const auto bessel0 = [] (double v) noexcept
     {
@@ -130,21 +132,20 @@ void TruePeakScanner::prepare (double sampleRate)
 
             // Tap i lies d = i - (taps / 2 - 1) - fraction samples from the point.
             const double fraction = (double) offset / (double) pointsPerCycle;
-            double c[taps], sum = 0.0;
+            double h[taps], sum = 0.0;
             for (int i = 0; i < taps; ++i)
             {
                 const double d = (double) (i - (taps / 2 - 1)) - fraction;
                 const double w = d / halfWidth;
-                c[i] = std::sin (pi * d) / (pi * d) * bessel0 (beta * std::sqrt (std::max (0.0, 1.0 - w * w))) / bessel0 (beta);
-                sum += c[i];
+                h[i] = std::sin (pi * d) / (pi * d) * bessel0 (beta * std::sqrt (std::max (0.0, 1.0 - w * w))) / bessel0 (beta);
+                sum += h[i];
             }
 
             double total = 0.0;
             for (int i = 0; i < taps; ++i)
             {
-                const auto v = (float) (c[i] / sum);
-                coefficients[(size_t) ((s * taps + i) * stride + k)] = v;
-                total += std::abs ((double) v);
+                c[at (k, s, i)] = (float) (h[i] / sum);
+                total += std::abs ((double) c[at (k, s, i)]);
             }
 
             // The bounds get a little headroom for the float rounding of the sums.
@@ -155,16 +156,24 @@ void TruePeakScanner::prepare (double sampleRate)
                 double outer = 0.0;
                 for (int i = 0; i < taps; ++i)
                     if (i < first || i > last)
-                        outer += std::abs ((double) coefficients[(size_t) ((s * taps + i) * stride + k)]);
+                        outer += std::abs ((double) c[at (k, s, i)]);
                 outerGain[level][s] = std::max (outerGain[level][s], (float) (outer * 1.0001 + total * 1.0e-6 + 1.0e-7));
             }
         }
     }
 
-    // A group of four intervals may run past the end of the cycle.
-    for (int row = 0; row < std::max (1, slots) * taps; ++row)
-        for (int e = cycle; e < stride; ++e)
-            coefficients[(size_t) (row * stride + e)] = coefficients[(size_t) (row * stride + e % cycle)];
+    // The registers of each group start; a group may run past the end of the cycle.
+    const int numSlots = std::max (1, slots);
+    coefficients.assign ((size_t) (cycle * taps * numSlots), _mm_setzero_ps());
+    for (int q = 0; q < cycle; ++q)
+        for (int t = 0; t < taps; ++t)
+            for (int s = 0; s < numSlots; ++s)
+            {
+                alignas (16) float lanes[4];
+                for (int lane = 0; lane < 4; ++lane)
+                    lanes[lane] = c[at ((q + lane) % cycle, s, tapOrder[t])];
+                coefficients[(size_t) ((q * taps + t) * numSlots + s)] = _mm_load_ps (lanes);
+            }
 
     // The first interval scanned is the one taps / 2 samples before the first sample.
     phase = ((-(taps / 2)) % cycle + cycle) % cycle;
@@ -241,60 +250,80 @@ void TruePeakScanner::scan() noexcept
     fill = 0;
 }
 
-template <int numPoints>
+namespace
+{
+    // Sums taps From .. To - 1 of the summing order into the slots' sums.
+    template <int numSlots, int From, int... I>
+    inline void addTaps (__m128 (&sum)[numSlots], const float* window, const __m128* group,
+                         std::integer_sequence<int, I...>) noexcept
+    {
+        const auto addTap = [&] (auto t) noexcept
+        {
+            constexpr int position = decltype (t)::value;
+            const __m128 v = _mm_loadu_ps (window + TruePeakScanner::tapOrder[position]);
+            for (int s = 0; s < numSlots; ++s)
+                sum[s] = _mm_add_ps (sum[s], _mm_mul_ps (group[position * numSlots + s], v));
+        };
+        (addTap (std::integral_constant<int, From + I> {}), ...);
+    }
+
+    template <int numSlots, int From, int To>
+    inline void addTaps (__m128 (&sum)[numSlots], const float* window, const __m128* group) noexcept
+    {
+        addTaps<numSlots, From> (sum, window, group, std::make_integer_sequence<int, To - From> {});
+    }
+}
+
+template <int numSlots>
 void TruePeakScanner::scanChannel (const float* x, int count, float windowLargest) noexcept
 {
-    __m128 slack[numLevels][numPoints];
-    for (int level = 0; level < numLevels; ++level)
-        for (int p = 0; p < numPoints; ++p)
-            slack[level][p] = _mm_set1_ps (outerGain[level][p] * windowLargest);
+    static_assert (levelWidth[0] == 4 && levelWidth[1] == 8 && levelWidth[2] == 16 && levelWidth[3] == taps);
+
+    __m128 slack[numLevels - 1][numSlots];
+    for (int level = 0; level < numLevels - 1; ++level)
+        for (int s = 0; s < numSlots; ++s)
+            slack[level][s] = _mm_set1_ps (outerGain[level][s] * windowLargest);
 
     const __m128 laneIndex = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128* table = coefficients.data();
 
-    // Intervals j .. j + 3: the window of interval j is x[j .. j + taps - 1]; k is
+    // Intervals j .. j + 3: the window of interval j is x[j .. j + taps - 1]; q is
     // the place of interval j in the grid's cycle.
-    const float* table = coefficients.data();
-    for (int j = 0, k = phase; j < count; j += 4, k = (k + 4) % cycle)
+    for (int j = 0, q = phase; j < count; j += 4, q = (q + 4) % cycle)
     {
         const __m128 valid = _mm_cmplt_ps (laneIndex, _mm_set1_ps ((float) (count - j)));
+        const __m128 floor = _mm_set1_ps (std::max (largest, skipFloor));
         const float* w = x + j;
-        const float* ck = table + k;
-        __m128 sum[numPoints];
+        const __m128* group = table + (size_t) q * taps * numSlots;
+
+        __m128 sum[numSlots];
         for (auto& s : sum)
             s = _mm_setzero_ps();
 
-        const auto addTap = [&] (int i) noexcept
+        // True where a lane's sum so far, plus what the other taps can add, exceeds the floor.
+        const auto mayExceed = [&] (int level) noexcept
         {
-            const __m128 v = _mm_loadu_ps (w + i);
-            for (int p = 0; p < numPoints; ++p)
-                sum[p] = _mm_add_ps (sum[p], _mm_mul_ps (_mm_loadu_ps (ck + (p * taps + i) * stride), v));
+            __m128 above = _mm_setzero_ps();
+            for (int s = 0; s < numSlots; ++s)
+                above = _mm_or_ps (above, _mm_cmpgt_ps (_mm_add_ps (absolute (sum[s]), slack[level][s]), floor));
+            return _mm_movemask_ps (_mm_and_ps (above, valid)) != 0;
         };
 
-        int low = taps / 2, high = taps / 2 - 1;   // taps low .. high are in the sums
-        for (int level = 0; level < numLevels; ++level)
-        {
-            for (const int next = taps / 2 - levelWidth[level] / 2; low > next;)
-                addTap (--low);
-            for (const int next = taps / 2 - 1 + levelWidth[level] / 2; high < next;)
-                addTap (++high);
+        addTaps<numSlots, 0, 4> (sum, w, group);
+        if (! mayExceed (0))
+            continue;
+        addTaps<numSlots, 4, 8> (sum, w, group);
+        if (! mayExceed (1))
+            continue;
+        addTaps<numSlots, 8, 16> (sum, w, group);
+        if (! mayExceed (2))
+            continue;
+        addTaps<numSlots, 16, taps> (sum, w, group);
 
-            const __m128 floor = _mm_set1_ps (std::max (largest, skipFloor));
-            if (level + 1 < numLevels)
-            {
-                __m128 above = _mm_setzero_ps();
-                for (int p = 0; p < numPoints; ++p)
-                    above = _mm_or_ps (above, _mm_cmpgt_ps (_mm_add_ps (absolute (sum[p]), slack[level][p]), floor));
-                if (_mm_movemask_ps (_mm_and_ps (above, valid)) == 0)
-                    break;
-            }
-            else
-            {
-                __m128 m = absolute (sum[0]);
-                for (int p = 1; p < numPoints; ++p)
-                    m = _mm_max_ps (m, absolute (sum[p]));
-                largest = std::max (largest, horizontalMax (_mm_and_ps (m, valid)));
-            }
-        }
+        __m128 m = absolute (sum[0]);
+        for (int s = 1; s < numSlots; ++s)
+            m = _mm_max_ps (m, absolute (sum[s]));
+        largest = std::max (largest, horizontalMax (_mm_and_ps (m, valid)));
     }
 }
 

@@ -110,6 +110,10 @@ public:
     int getCycleLength() const noexcept { return cycle; }
     int getPointsPerCycle() const noexcept { return pointsPerCycle; }
 
+    // The order the taps are summed in: the central 4, the next 4, the next 8, the rest.
+    static constexpr int tapOrder[taps] = { 14, 15, 16, 17, 12, 13, 18, 19, 8, 9, 10, 11, 20, 21, 22, 23,
+                                            0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 26, 27, 28, 29, 30, 31 };
+
 private:
     void scan() noexcept;
     template <int numPoints> void scanChannel (const float* samples, int count, float windowLargest) noexcept;
@@ -124,11 +128,11 @@ private:
     float totalGain = 0.0f;                          // largest sum of |coefficient| of a point
     float outerGain[numLevels][maxPoints] {};        // largest sum of |coefficient| outside each level
 
-    // coefficient (slot s, tap i, interval k of the cycle) at ((s * taps + i) * stride + k),
-    // stride = cycle + 3, the first three intervals repeated after the last; a slot
-    // an interval has no point for is all zero. Tap 0 is the oldest sample of the window.
-    std::vector<float> coefficients;
-    int stride = 4;
+    // For a group of four intervals that starts at interval q of the cycle, the
+    // coefficients of the taps in the order they are summed (tapOrder), each tap
+    // with one register per slot holding the four intervals' coefficients: at
+    // (q * taps + t) * slots + s. A slot an interval has no point for is zero.
+    std::vector<__m128> coefficients;
 
     // taps - 1 samples before the chunk, the chunk, and room to read a group past its end.
     alignas (16) float history[2][taps - 1 + chunkSize + 4] {};
