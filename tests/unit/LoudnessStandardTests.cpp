@@ -288,9 +288,10 @@ TEST (LoudnessStandard, TruePeakReadoutAgreesWithFfmpegOnTheLimiterMaterials)
         for (const auto& m : materials)
         {
             SCOPED_TRACE (std::string (m.name) + " at " + std::to_string ((int) rate) + " Hz");
-            // 50 ms of silence before the material (a file that starts with it would
-            // be read differently: ffmpeg mirrors a file's first samples before its
-            // start), and 100 ms after it, so that both meters see its end.
+            // 50 ms of silence before the material (ffmpeg reads a file that starts
+            // with full-scale material without the jump from the silence before it,
+            // which the meter sees), and 100 ms after it, so that both meters see
+            // its end.
             const auto material = m.make (rate, m.seconds);
             const auto gain = std::pow (10.0f, m.inDb / 20.0f);
             const auto lead = (size_t) (0.05 * rate);
