@@ -164,16 +164,12 @@ void TruePeakScanner::prepare (double sampleRate)
 
     // The registers of each group start; a group may run past the end of the cycle.
     const int numSlots = std::max (1, slots);
-    coefficients.assign ((size_t) (cycle * taps * numSlots), _mm_setzero_ps());
+    coefficients.assign ((size_t) (cycle * taps * numSlots), Lanes {});
     for (int q = 0; q < cycle; ++q)
         for (int t = 0; t < taps; ++t)
             for (int s = 0; s < numSlots; ++s)
-            {
-                alignas (16) float lanes[4];
                 for (int lane = 0; lane < 4; ++lane)
-                    lanes[lane] = c[at ((q + lane) % cycle, s, tapOrder[t])];
-                coefficients[(size_t) ((q * taps + t) * numSlots + s)] = _mm_load_ps (lanes);
-            }
+                    coefficients[(size_t) ((q * taps + t) * numSlots + s)].lane[lane] = c[at ((q + lane) % cycle, s, tapOrder[t])];
 
     // The first interval scanned is the one taps / 2 samples before the first sample.
     phase = ((-(taps / 2)) % cycle + cycle) % cycle;
@@ -253,22 +249,22 @@ void TruePeakScanner::scan() noexcept
 namespace
 {
     // Sums taps From .. To - 1 of the summing order into the slots' sums.
-    template <int numSlots, int From, int... I>
-    inline void addTaps (__m128 (&sum)[numSlots], const float* window, const __m128* group,
+    template <size_t numSlots, int From, int... I>
+    inline void addTaps (__m128 (&sum)[numSlots], const float* window, const float* group,
                          std::integer_sequence<int, I...>) noexcept
     {
         const auto addTap = [&] (auto t) noexcept
         {
             constexpr int position = decltype (t)::value;
             const __m128 v = _mm_loadu_ps (window + TruePeakScanner::tapOrder[position]);
-            for (int s = 0; s < numSlots; ++s)
-                sum[s] = _mm_add_ps (sum[s], _mm_mul_ps (group[position * numSlots + s], v));
+            for (size_t s = 0; s < numSlots; ++s)
+                sum[s] = _mm_add_ps (sum[s], _mm_mul_ps (_mm_load_ps (group + ((size_t) position * numSlots + s) * 4), v));
         };
         (addTap (std::integral_constant<int, From + I> {}), ...);
     }
 
-    template <int numSlots, int From, int To>
-    inline void addTaps (__m128 (&sum)[numSlots], const float* window, const __m128* group) noexcept
+    template <size_t numSlots, int From, int To>
+    inline void addTaps (__m128 (&sum)[numSlots], const float* window, const float* group) noexcept
     {
         addTaps<numSlots, From> (sum, window, group, std::make_integer_sequence<int, To - From> {});
     }
@@ -279,13 +275,13 @@ void TruePeakScanner::scanChannel (const float* x, int count, float windowLarges
 {
     static_assert (levelWidth[0] == 4 && levelWidth[1] == 8 && levelWidth[2] == 16 && levelWidth[3] == taps);
 
-    __m128 slack[numLevels - 1][numSlots];
+    __m128 slack[numLevels - 1][(size_t) numSlots];
     for (int level = 0; level < numLevels - 1; ++level)
         for (int s = 0; s < numSlots; ++s)
             slack[level][s] = _mm_set1_ps (outerGain[level][s] * windowLargest);
 
     const __m128 laneIndex = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
-    const __m128* table = coefficients.data();
+    const float* table = coefficients.data()->lane;
 
     // Intervals j .. j + 3: the window of interval j is x[j .. j + taps - 1]; q is
     // the place of interval j in the grid's cycle.
@@ -294,9 +290,9 @@ void TruePeakScanner::scanChannel (const float* x, int count, float windowLarges
         const __m128 valid = _mm_cmplt_ps (laneIndex, _mm_set1_ps ((float) (count - j)));
         const __m128 floor = _mm_set1_ps (std::max (largest, skipFloor));
         const float* w = x + j;
-        const __m128* group = table + (size_t) q * taps * numSlots;
+        const float* group = table + (size_t) (q * taps * numSlots) * 4;
 
-        __m128 sum[numSlots];
+        __m128 sum[(size_t) numSlots];
         for (auto& s : sum)
             s = _mm_setzero_ps();
 
@@ -309,16 +305,17 @@ void TruePeakScanner::scanChannel (const float* x, int count, float windowLarges
             return _mm_movemask_ps (_mm_and_ps (above, valid)) != 0;
         };
 
-        addTaps<numSlots, 0, 4> (sum, w, group);
+        constexpr auto n = (size_t) numSlots;
+        addTaps<n, 0, 4> (sum, w, group);
         if (! mayExceed (0))
             continue;
-        addTaps<numSlots, 4, 8> (sum, w, group);
+        addTaps<n, 4, 8> (sum, w, group);
         if (! mayExceed (1))
             continue;
-        addTaps<numSlots, 8, 16> (sum, w, group);
+        addTaps<n, 8, 16> (sum, w, group);
         if (! mayExceed (2))
             continue;
-        addTaps<numSlots, 16, taps> (sum, w, group);
+        addTaps<n, 16, taps> (sum, w, group);
 
         __m128 m = absolute (sum[0]);
         for (int s = 1; s < numSlots; ++s)

@@ -132,7 +132,8 @@ private:
     // coefficients of the taps in the order they are summed (tapOrder), each tap
     // with one register per slot holding the four intervals' coefficients: at
     // (q * taps + t) * slots + s. A slot an interval has no point for is zero.
-    std::vector<__m128> coefficients;
+    struct alignas (16) Lanes { float lane[4]; };
+    std::vector<Lanes> coefficients;
 
     // taps - 1 samples before the chunk, the chunk, and room to read a group past its end.
     alignas (16) float history[2][taps - 1 + chunkSize + 4] {};
