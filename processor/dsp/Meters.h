@@ -56,9 +56,10 @@ struct GainReductionHistory
 
 // The largest sample and inter-sample magnitude of a stereo stream. The points
 // lie on a grid of 192 kHz from the first sample on (at 44.1 kHz, 640 points
-// every 147 samples), or at factor points per sample (the smallest factor that
-// reaches 192 kHz, at most 5) at rates whose grid would repeat only after more
-// than maxCycle samples; none at 192 kHz and above. Each point is reconstructed
+// every 147 samples); at factor points per sample (the smallest factor that
+// reaches 192 kHz, at most maxPoints + 1) at rates whose grid would repeat only
+// after more than maxCycle samples, that are no whole number of Hz, or that lie
+// under 32 kHz; none at 192 kHz and above. Each point is reconstructed
 // by a 32-tap Kaiser-windowed sinc (beta 9, cut off at half the rate: within
 // 0.02 dB up to 0.42 of the rate, and down by up to 0.8 dB at 0.45, most at the
 // middle of an interval) scaled to unit gain at DC.
@@ -79,7 +80,8 @@ public:
     // Not for the audio thread: designs the points for a rate and clears the stream.
     void prepare (double sampleRate);
 
-    // Silence before the next sample, and no peak; the grid carries on.
+    // Silence before the next sample (samples not scanned yet are dropped); the
+    // reading and the grid carry on.
     void clear() noexcept;
 
     // Starts a new reading: values at or under floor need not be exact.
