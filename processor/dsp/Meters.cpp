@@ -164,7 +164,18 @@ void TruePeakScanner::prepare (double sampleRate)
 
     // The registers of each group start; a group may run past the end of the cycle.
     const int numSlots = std::max (1, slots);
-    coefficients.assign ((size_t) (cycle * taps * numSlots), Lanes {});
+    const auto size = (size_t) (cycle * taps * numSlots);
+    if (size <= std::size (everySample))
+    {
+        longCycle = {};
+        coefficients = everySample;
+        std::fill (std::begin (everySample), std::end (everySample), Lanes {});
+    }
+    else
+    {
+        longCycle.assign (size, Lanes {});
+        coefficients = longCycle.data();
+    }
     for (int q = 0; q < cycle; ++q)
         for (int t = 0; t < taps; ++t)
             for (int s = 0; s < numSlots; ++s)
@@ -281,7 +292,7 @@ void TruePeakScanner::scanChannel (const float* x, int count, float windowLarges
             slack[level][s] = _mm_set1_ps (outerGain[level][s] * windowLargest);
 
     const __m128 laneIndex = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
-    const float* table = coefficients.data()->lane;
+    const float* table = coefficients->lane;
 
     // Intervals j .. j + 3: the window of interval j is x[j .. j + taps - 1]; q is
     // the place of interval j in the grid's cycle.

@@ -72,6 +72,10 @@ struct GainReductionHistory
 class TruePeakScanner
 {
 public:
+    TruePeakScanner() = default;
+    TruePeakScanner (const TruePeakScanner&) = delete;
+    TruePeakScanner& operator= (const TruePeakScanner&) = delete;
+
     static constexpr int taps = 32;
     static constexpr int maxPoints = 5;      // in one interval
     static constexpr int maxCycle = 160;     // samples
@@ -134,8 +138,11 @@ private:
     // coefficients of the taps in the order they are summed (tapOrder), each tap
     // with one register per slot holding the four intervals' coefficients: at
     // (q * taps + t) * slots + s. A slot an interval has no point for is zero.
+    // A grid that repeats every sample keeps them here, a longer cycle on the heap.
     struct alignas (16) Lanes { float lane[4]; };
-    std::vector<Lanes> coefficients;
+    Lanes everySample[taps * maxPoints] {};
+    std::vector<Lanes> longCycle;
+    Lanes* coefficients = everySample;
 
     // taps - 1 samples before the chunk, the chunk, and room to read a group past its end.
     alignas (16) float history[2][taps - 1 + chunkSize + 4] {};
