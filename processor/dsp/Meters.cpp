@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <utility>
 
 MeterValues::MeterValues() noexcept
 {
@@ -69,9 +71,268 @@ MeterEngine::BiquadCoefficients MeterEngine::kWeightingHighPass (double fs) noex
     return { 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
 }
 
-int MeterEngine::truePeakFactor (double fs) noexcept
+//==============================================================================
+void TruePeakScanner::prepare (double sampleRate)
 {
-    return juce::jlimit (1, 5, (int) std::ceil (192000.0 / fs - 1.0e-9));
+    // The grid: pointsPerCycle points every cycle samples, 192 kHz where that
+    // repeats soon enough and leaves at most maxPoints in an interval.
+    const int rate = (int) std::lround (sampleRate);
+    const int divisor = std::gcd (192000, std::max (1, rate));
+    cycle = std::max (1, rate) / divisor;
+    pointsPerCycle = 192000 / divisor;
+
+    const bool exactRate = std::abs (sampleRate - (double) rate) < 1.0e-6;
+    if (! exactRate || cycle > maxCycle || pointsPerCycle > (maxPoints + 1) * cycle)
+    {
+        cycle = 1;
+        pointsPerCycle = juce::jlimit (1, maxPoints + 1, (int) std::ceil (192000.0 / sampleRate - 1.0e-9));
+    }
+
+    // Point j of the cycle lies j * cycle / pointsPerCycle samples after its start.
+    slots = 0;
+    if (pointsPerCycle > cycle)
+        for (int k = 0; k < cycle; ++k)
+        {
+            const int64_t first = (int64_t) k * pointsPerCycle / cycle + 1;
+            const int64_t last = ((int64_t) (k + 1) * pointsPerCycle - 1) / cycle;
+            slots = std::max (slots, (int) (last - first + 1));
+        }
+
+    // Per interval of the cycle, slot and tap (0 = oldest sample of the window).
+    std::vector<float> c ((size_t) (cycle * std::max (1, slots) * taps), 0.0f);
+    const auto at = [this] (int k, int s, int i) { return (size_t) ((k * std::max (1, slots) + s) * taps + i); };
+
+    const auto bessel0 = [] (double v) noexcept
+    {
+        double sum = 1.0, term = 1.0;
+        for (int k = 1; k < 60; ++k)
+        {
+            term *= (v / (2.0 * k)) * (v / (2.0 * k));
+            sum += term;
+        }
+        return sum;
+    };
+
+    constexpr double beta = 9.0, halfWidth = taps / 2;
+    const double pi = juce::MathConstants<double>::pi;
+
+    totalGain = 0.0f;
+    for (auto& level : outerGain)
+        std::fill (std::begin (level), std::end (level), 0.0f);
+
+    for (int k = 0; k < cycle; ++k)
+    {
+        // The points inside interval k: j * cycle / pointsPerCycle strictly between k and k + 1.
+        const int64_t firstPoint = (int64_t) k * pointsPerCycle / cycle + 1;
+        for (int s = 0; s < slots; ++s)
+        {
+            const int64_t offset = (firstPoint + s) * cycle - (int64_t) k * pointsPerCycle;   // fraction x pointsPerCycle
+            if (offset >= pointsPerCycle)
+                continue;
+
+            // Tap i lies d = i - (taps / 2 - 1) - fraction samples from the point.
+            const double fraction = (double) offset / (double) pointsPerCycle;
+            double h[taps], sum = 0.0;
+            for (int i = 0; i < taps; ++i)
+            {
+                const double d = (double) (i - (taps / 2 - 1)) - fraction;
+                const double w = d / halfWidth;
+                h[i] = std::sin (pi * d) / (pi * d) * bessel0 (beta * std::sqrt (std::max (0.0, 1.0 - w * w))) / bessel0 (beta);
+                sum += h[i];
+            }
+
+            double total = 0.0;
+            for (int i = 0; i < taps; ++i)
+            {
+                c[at (k, s, i)] = (float) (h[i] / sum);
+                total += std::abs ((double) c[at (k, s, i)]);
+            }
+
+            // The bounds get a little headroom for the float rounding of the sums.
+            totalGain = std::max (totalGain, (float) (total * 1.0001 + 1.0e-6));
+            for (int level = 0; level < numLevels; ++level)
+            {
+                const int first = taps / 2 - levelWidth[level] / 2, last = taps / 2 - 1 + levelWidth[level] / 2;
+                double outer = 0.0;
+                for (int i = 0; i < taps; ++i)
+                    if (i < first || i > last)
+                        outer += std::abs ((double) c[at (k, s, i)]);
+                outerGain[level][s] = std::max (outerGain[level][s], (float) (outer * 1.0001 + total * 1.0e-6 + 1.0e-7));
+            }
+        }
+    }
+
+    // The registers of each group start; a group may run past the end of the cycle.
+    const int numSlots = std::max (1, slots);
+    const auto size = (size_t) (cycle * taps * numSlots);
+    if (size <= std::size (everySample))
+    {
+        longCycle = {};
+        coefficients = everySample;
+        std::fill (std::begin (everySample), std::end (everySample), Lanes {});
+    }
+    else
+    {
+        longCycle.assign (size, Lanes {});
+        coefficients = longCycle.data();
+    }
+    for (int q = 0; q < cycle; ++q)
+        for (int t = 0; t < taps; ++t)
+            for (int s = 0; s < numSlots; ++s)
+                for (int lane = 0; lane < 4; ++lane)
+                    coefficients[(size_t) ((q * taps + t) * numSlots + s)].lane[lane] = c[at ((q + lane) % cycle, s, tapOrder[t])];
+
+    // The first interval scanned is the one taps / 2 samples before the first sample.
+    phase = ((-(taps / 2)) % cycle + cycle) % cycle;
+    clear();
+    begin (0.0f);
+}
+
+void TruePeakScanner::clear() noexcept
+{
+    for (auto& channel : history)
+        std::fill (std::begin (channel), std::end (channel), 0.0f);
+    fill = 0;
+}
+
+namespace
+{
+    inline float horizontalMax (__m128 v) noexcept
+    {
+        const __m128 h = _mm_max_ps (v, _mm_movehl_ps (v, v));
+        return _mm_cvtss_f32 (_mm_max_ss (h, _mm_shuffle_ps (h, h, 1)));
+    }
+
+    inline __m128 absolute (__m128 v) noexcept
+    {
+        return _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    }
+
+    // Largest |x| of n samples (n > 0).
+    inline float largestMagnitude (const float* x, int n) noexcept
+    {
+        __m128 m = _mm_setzero_ps();
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            m = _mm_max_ps (m, absolute (_mm_loadu_ps (x + i)));
+        float r = horizontalMax (m);
+        for (; i < n; ++i)
+            r = std::max (r, std::abs (x[i]));
+        return r;
+    }
+}
+
+void TruePeakScanner::scan() noexcept
+{
+    const int count = fill;
+    float windowLargest[2];
+
+    for (int c = 0; c < 2; ++c)
+    {
+        largest = std::max (largest, largestMagnitude (history[c] + taps - 1, count));
+        windowLargest[c] = largestMagnitude (history[c], taps - 1 + count);
+    }
+
+    // No point of the chunk can exceed totalGain x its largest sample.
+    if (slots > 0 && totalGain * std::max (windowLargest[0], windowLargest[1]) > std::max (largest, skipFloor))
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            switch (slots)
+            {
+                case 1: scanChannel<1> (history[c], count, windowLargest[c]); break;
+                case 2: scanChannel<2> (history[c], count, windowLargest[c]); break;
+                case 3: scanChannel<3> (history[c], count, windowLargest[c]); break;
+                case 4: scanChannel<4> (history[c], count, windowLargest[c]); break;
+                default: scanChannel<5> (history[c], count, windowLargest[c]); break;
+            }
+        }
+    }
+
+    phase = (phase + count) % cycle;
+
+    // The last taps - 1 samples begin the next chunk's windows.
+    for (auto& channel : history)
+        std::copy (channel + count, channel + count + taps - 1, channel);
+    fill = 0;
+}
+
+namespace
+{
+    // Sums taps From .. To - 1 of the summing order into the slots' sums.
+    template <size_t numSlots, int From, int... I>
+    inline void addTaps (__m128 (&sum)[numSlots], const float* window, const float* group,
+                         std::integer_sequence<int, I...>) noexcept
+    {
+        const auto addTap = [&] (auto t) noexcept
+        {
+            constexpr int position = decltype (t)::value;
+            const __m128 v = _mm_loadu_ps (window + TruePeakScanner::tapOrder[position]);
+            for (size_t s = 0; s < numSlots; ++s)
+                sum[s] = _mm_add_ps (sum[s], _mm_mul_ps (_mm_load_ps (group + ((size_t) position * numSlots + s) * 4), v));
+        };
+        (addTap (std::integral_constant<int, From + I> {}), ...);
+    }
+
+    template <size_t numSlots, int From, int To>
+    inline void addTaps (__m128 (&sum)[numSlots], const float* window, const float* group) noexcept
+    {
+        addTaps<numSlots, From> (sum, window, group, std::make_integer_sequence<int, To - From> {});
+    }
+}
+
+template <int numSlots>
+void TruePeakScanner::scanChannel (const float* x, int count, float windowLargest) noexcept
+{
+    static_assert (levelWidth[0] == 4 && levelWidth[1] == 8 && levelWidth[2] == 16 && levelWidth[3] == taps);
+
+    __m128 slack[numLevels - 1][(size_t) numSlots];
+    for (int level = 0; level < numLevels - 1; ++level)
+        for (int s = 0; s < numSlots; ++s)
+            slack[level][s] = _mm_set1_ps (outerGain[level][s] * windowLargest);
+
+    const __m128 laneIndex = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
+    const float* table = coefficients->lane;
+
+    // Intervals j .. j + 3: the window of interval j is x[j .. j + taps - 1]; q is
+    // the place of interval j in the grid's cycle.
+    for (int j = 0, q = phase; j < count; j += 4, q = (q + 4) % cycle)
+    {
+        const __m128 valid = _mm_cmplt_ps (laneIndex, _mm_set1_ps ((float) (count - j)));
+        const __m128 floor = _mm_set1_ps (std::max (largest, skipFloor));
+        const float* w = x + j;
+        const float* group = table + (size_t) (q * taps * numSlots) * 4;
+
+        __m128 sum[(size_t) numSlots];
+        for (auto& s : sum)
+            s = _mm_setzero_ps();
+
+        // True where a lane's sum so far, plus what the other taps can add, exceeds the floor.
+        const auto mayExceed = [&] (int level) noexcept
+        {
+            __m128 above = _mm_setzero_ps();
+            for (int s = 0; s < numSlots; ++s)
+                above = _mm_or_ps (above, _mm_cmpgt_ps (_mm_add_ps (absolute (sum[s]), slack[level][s]), floor));
+            return _mm_movemask_ps (_mm_and_ps (above, valid)) != 0;
+        };
+
+        constexpr auto n = (size_t) numSlots;
+        addTaps<n, 0, 4> (sum, w, group);
+        if (! mayExceed (0))
+            continue;
+        addTaps<n, 4, 8> (sum, w, group);
+        if (! mayExceed (1))
+            continue;
+        addTaps<n, 8, 16> (sum, w, group);
+        if (! mayExceed (2))
+            continue;
+        addTaps<n, 16, taps> (sum, w, group);
+
+        __m128 m = absolute (sum[0]);
+        for (int s = 1; s < numSlots; ++s)
+            m = _mm_max_ps (m, absolute (sum[s]));
+        largest = std::max (largest, horizontalMax (_mm_and_ps (m, valid)));
+    }
 }
 
 void MeterEngine::StereoBiquad::set (const BiquadCoefficients& c) noexcept
@@ -91,10 +352,7 @@ void MeterEngine::prepare (double newSampleRate)
     kShelf.set (kWeightingShelf (sampleRate));
     kHighPass.set (kWeightingHighPass (sampleRate));
 
-    peakInterpolator.design (truePeakFactor (sampleRate), 0.42);
-    for (auto& window : peakWindow)
-        std::fill (std::begin (window), std::end (window), 0.0f);
-    peakWindowIndex = 0;
+    truePeakScanner.prepare (sampleRate);
 
     stepLength = std::max (1, (int) std::lround (sampleRate * 0.1));
     stepFill = 0;
@@ -127,14 +385,8 @@ void MeterEngine::beginBlock() noexcept
     // Values under both holds (the plain one, and PLR's after the decay of a
     // block as long as the last) change nothing; with a reset pending the plain
     // hold restarts, so every value counts.
-    truePeakSkipFloor = resetRequested.load (std::memory_order_relaxed) ? 0.0f
-                                                                        : std::min (truePeakHold, plrPeakHold * lastBlockDecay);
-
-    // Every window of the block starts with samples of the previous one.
-    blockSampleLargest = 0.0f;
-    for (const auto& window : peakWindow)
-        for (float v : window)
-            blockSampleLargest = std::max (blockSampleLargest, std::abs (v));
+    truePeakScanner.begin (resetRequested.load (std::memory_order_relaxed) ? 0.0f
+                                                                           : std::min (truePeakHold, plrPeakHold * lastBlockDecay));
 }
 
 void MeterEngine::trackRawInput (float rawL, float rawR) noexcept
@@ -167,28 +419,7 @@ void MeterEngine::addOutputSample (float outL, float outR,
             completeStep();
     }
 
-    // True peak: the samples themselves, and the interior points of the interval
-    // that starts peakTaps / 2 samples back.
-    {
-        peakWindow[0][peakWindowIndex] = peakWindow[0][peakWindowIndex + peakTaps] = outL;
-        peakWindow[1][peakWindowIndex] = peakWindow[1][peakWindowIndex + peakTaps] = outR;
-        peakWindowIndex = peakWindowIndex + 1 == peakTaps ? 0 : peakWindowIndex + 1;
-
-        const float* wl = peakWindow[0] + peakWindowIndex;
-        const float* wr = peakWindow[1] + peakWindowIndex;
-        blockSampleLargest = std::max (blockSampleLargest, std::max (std::abs (outL), std::abs (outR)));
-        blockTruePeak = std::max (blockTruePeak, std::max (std::abs (outL), std::abs (outR)));
-
-        // The block's largest value only matters above truePeakSkipFloor, and only
-        // the largest one is kept: the full interpolation only where the cheap
-        // bound on the points exceeds both.
-        if (peakInterpolator.points > 0)
-        {
-            const float floor = std::max (blockTruePeak, truePeakSkipFloor);
-            blockTruePeak = std::max (blockTruePeak, std::max (peakInterpolator.peakAbove (wl, blockSampleLargest, floor),
-                                                               peakInterpolator.peakAbove (wr, blockSampleLargest, floor)));
-        }
-    }
+    truePeakScanner.push (outL, outR);
 
     // Scope staging: whole blocks go to the FIFO, or are dropped when it is full.
     scopeBlock[0][scopeBlockFill] = (inputGainedR + inputGainedL) * 0.5f;
@@ -346,6 +577,7 @@ void MeterEngine::finishBlock (const BlockReadings& readings) noexcept
     }
 
     // True peak of the final output.
+    blockTruePeak = truePeakScanner.finish();
     truePeakHold = std::max (blockTruePeak, truePeakHold);
     meters.truePeakDb.exchange (20.0f * std::log10 (truePeakHold + 1.0e-9f));
 
@@ -380,8 +612,7 @@ void MeterEngine::recover() noexcept
     kHighPass.reset();
     kShelf.reset();
 
-    for (auto& window : peakWindow)
-        std::fill (std::begin (window), std::end (window), 0.0f);
+    truePeakScanner.clear();
     stepFill = 0;
     stepSum = 0.0;
     std::fill (std::begin (stepSums), std::end (stepSums), 0.0);

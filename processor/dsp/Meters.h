@@ -54,12 +54,109 @@ struct GainReductionHistory
     JUCE_DECLARE_NON_COPYABLE (GainReductionHistory)
 };
 
+// The largest sample and inter-sample magnitude of a stereo stream. The points
+// lie on a grid of 192 kHz from the first sample on (at 44.1 kHz, 640 points
+// every 147 samples); at factor points per sample (the smallest factor that
+// reaches 192 kHz, at most maxPoints + 1) at rates whose grid would repeat only
+// after more than maxCycle samples, that are no whole number of Hz, or that lie
+// under 32 kHz; none at 192 kHz and above. Each point is reconstructed
+// by a 32-tap Kaiser-windowed sinc (beta 9, cut off at half the rate: within
+// 0.02 dB up to 0.42 of the rate, and down by up to 0.8 dB at 0.45, most at the
+// middle of an interval) scaled to unit gain at DC.
+// Samples are scanned in chunks of up to chunkSize, four intervals at a time,
+// with the taps summed from the centre outwards: a group of intervals stops as
+// soon as the sum so far plus a bound on what the remaining taps can add (their
+// sum of |coefficient| x the largest |sample| of the chunk's windows) stays at or
+// under the floor, since only values above it count. The interval of a sample is
+// the one that starts taps / 2 samples before it; silence precedes the stream.
+class TruePeakScanner
+{
+public:
+    TruePeakScanner() = default;
+    TruePeakScanner (const TruePeakScanner&) = delete;
+    TruePeakScanner& operator= (const TruePeakScanner&) = delete;
+
+    static constexpr int taps = 32;
+    static constexpr int maxPoints = 5;      // in one interval
+    static constexpr int maxCycle = 160;     // samples
+    static constexpr int chunkSize = 32;
+
+    // Not for the audio thread: designs the points for a rate and clears the stream.
+    void prepare (double sampleRate);
+
+    // Silence before the next sample (samples not scanned yet are dropped); the
+    // reading and the grid carry on.
+    void clear() noexcept;
+
+    // Starts a new reading: values at or under floor need not be exact.
+    void begin (float floor) noexcept
+    {
+        largest = 0.0f;
+        skipFloor = floor;
+    }
+
+    void push (float l, float r) noexcept
+    {
+        history[0][taps - 1 + fill] = l;
+        history[1][taps - 1 + fill] = r;
+        if (++fill == chunkSize)
+            scan();
+    }
+
+    // The reading since begin, with every sample pushed so far scanned: exact
+    // where it exceeds the floor, at most the floor otherwise.
+    float finish() noexcept
+    {
+        if (fill > 0)
+            scan();
+        return largest;
+    }
+
+    // The grid: pointsPerCycle points every cycleLength samples.
+    int getCycleLength() const noexcept { return cycle; }
+    int getPointsPerCycle() const noexcept { return pointsPerCycle; }
+
+    // The order the taps are summed in: the central 4, the next 4, the next 8, the rest.
+    static constexpr int tapOrder[taps] = { 14, 15, 16, 17, 12, 13, 18, 19, 8, 9, 10, 11, 20, 21, 22, 23,
+                                            0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 26, 27, 28, 29, 30, 31 };
+
+private:
+    void scan() noexcept;
+    template <int numPoints> void scanChannel (const float* samples, int count, float windowLargest) noexcept;
+
+    // Taps summed by level: the central 4, 8, 16, then all 32.
+    static constexpr int numLevels = 4;
+    static constexpr int levelWidth[numLevels] = { 4, 8, 16, 32 };
+
+    int cycle = 1, pointsPerCycle = 1;
+    int slots = 0;                                   // most points in one interval
+    int phase = 0;                                   // of the next interval to scan, 0 .. cycle - 1
+    float totalGain = 0.0f;                          // largest sum of |coefficient| of a point
+    float outerGain[numLevels][maxPoints] {};        // largest sum of |coefficient| outside each level
+
+    // For a group of four intervals that starts at interval q of the cycle, the
+    // coefficients of the taps in the order they are summed (tapOrder), each tap
+    // with one register per slot holding the four intervals' coefficients: at
+    // (q * taps + t) * slots + s. A slot an interval has no point for is zero.
+    // A grid that repeats every sample keeps them here, a longer cycle on the heap.
+    struct alignas (16) Lanes { float lane[4]; };
+    Lanes everySample[taps * maxPoints] {};
+    std::vector<Lanes> longCycle;
+    Lanes* coefficients = everySample;
+
+    // taps - 1 samples before the chunk, the chunk, and room to read a group past its end.
+    alignas (16) float history[2][taps - 1 + chunkSize + 4] {};
+    int fill = 0;
+
+    float largest = 0.0f;
+    float skipFloor = 0.0f;
+};
+
 // The running measurements behind the published meters: block sums, loudness
 // as BS.1770-4 / EBU R128 measure it (K-weighting; short-term: the mean over
 // the last 3 s, renewed every 100 ms; integrated: 400 ms blocks every 100 ms,
 // gated at -70 LUFS and 10 LU under the mean of the blocks above that), the
-// true peak of the final output (oversampled to at least 192 kHz where the rate
-// allows, at most 5X) and its hold, PLR (true peak held with a 1 s decay over
+// true peak of the final output (see TruePeakScanner) and its hold, PLR (true peak held with a 1 s decay over
 // the short-term loudness), phase correlation, history accumulation and scope
 // staging. Audio thread only, except prepare.
 //
@@ -140,8 +237,6 @@ public:
     static BiquadCoefficients kWeightingShelf (double sampleRate) noexcept;
     static BiquadCoefficients kWeightingHighPass (double sampleRate) noexcept;
 
-    // Oversampling factor of the true-peak reading at a rate: 192 kHz or more, at most 5.
-    static int truePeakFactor (double sampleRate) noexcept;
 
 private:
     MeterValues& meters;
@@ -175,15 +270,9 @@ private:
 
     StereoBiquad kShelf {}, kHighPass {};
 
-    // True peak: the last taps output samples per channel (stored twice, so the
-    // window ending at any sample is contiguous) and the interior points.
-    static constexpr int peakTaps = 16;
-    zvdsp::IntervalInterpolator<peakTaps> peakInterpolator;
-    alignas (16) float peakWindow[2][2 * peakTaps] {};
-    int peakWindowIndex = 0;
+    // True peak of the final output.
+    TruePeakScanner truePeakScanner;
     float blockTruePeak = 0.0f;
-    float blockSampleLargest = 0.0f;   // largest |sample| of the windows so far in the block
-    float truePeakSkipFloor = 0.0f;    // block values under it need not be exact
     float lastBlockDecay = 0.0f;       // PLR hold decay over the last block
 
     // Loudness: K-weighted power summed over 100 ms steps; the last 30 steps

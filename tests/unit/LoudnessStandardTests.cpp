@@ -44,40 +44,56 @@ namespace
         { "case 9: 1.34 s at -20, 1.66 s at -30 dBFS, five times", { { 1.34, -20.0 }, { 1.66, -30.0 } }, 5, unchecked, -23.0 },
     };
 
-    struct Readings { double integrated; double worstShortTermError; };
-
-    Readings measure (const LoudnessCase& c, double rate)
+    // A meter engine with the processor's companions, prepared at a rate, fed one
+    // block at a time (a null right channel reads as silence).
+    struct MeterRig
     {
         MeterValues meters;
         GainReductionHistory history;
         ScopeFifo fifo;
         std::atomic<bool> reset { false };
-        MeterEngine engine (meters, history, fifo, reset);
-        engine.prepare (rate);
+        MeterEngine engine { meters, history, fifo, reset };
+
+        explicit MeterRig (double rate) { engine.prepare (rate); }
+
+        void feed (const float* l, const float* r, int n)
+        {
+            engine.beginBlock();
+            for (int k = 0; k < n; ++k)
+                engine.addOutputSample (l[k], r != nullptr ? r[k] : 0.0f, l[k], r != nullptr ? r[k] : 0.0f, 0.0f);
+            MeterEngine::BlockReadings readings;
+            readings.numSamples = n;
+            engine.finishBlock (readings);
+        }
+    };
+
+    struct Readings { double integrated; double worstShortTermError; };
+
+    Readings measure (const LoudnessCase& c, double rate)
+    {
+        MeterRig rig (rate);
+        auto& meters = rig.meters;
 
         double phase = 0.0;
         int64_t position = 0;
         double worst = 0.0;
-        const int block = 480;   // 10 ms: the readings are looked at well within every 100 ms
+        constexpr int block = 480;   // 10 ms: the readings are looked at well within every 100 ms
 
         for (int r = 0; r < c.repeats; ++r)
             for (const auto& s : c.segments)
             {
                 const auto amplitude = std::pow (10.0, s.dbfs / 20.0);
                 const auto n = (int64_t) std::llround (s.seconds * rate);
+                float samples[block];
                 for (int64_t done = 0; done < n;)
                 {
                     const int len = (int) std::min<int64_t> (block, n - done);
-                    engine.beginBlock();
                     for (int k = 0; k < len; ++k)
                     {
-                        const auto v = (float) (amplitude * std::sin (phase));
+                        samples[k] = (float) (amplitude * std::sin (phase));
                         phase = std::fmod (phase + 2.0 * pi * 1000.0 / rate, 2.0 * pi);
-                        engine.addOutputSample (v, v, v, v, 0.0f);
                     }
-                    MeterEngine::BlockReadings readings;
-                    readings.numSamples = len;
-                    engine.finishBlock (readings);
+                    rig.feed (samples, samples, len);
                     done += len;
                     position += len;
 
@@ -116,12 +132,7 @@ TEST (LoudnessStandard, TruePeakOfQuarterRateSinesAtSeveralPhases)
         {
             const double frequency = rate > 50000.0 ? 0.125 : 0.25;
             SCOPED_TRACE (std::to_string ((int) rate) + " Hz, " + std::to_string (phaseDegrees) + " degrees");
-            MeterValues meters;
-            GainReductionHistory history;
-            ScopeFifo fifo;
-            std::atomic<bool> reset { false };
-            MeterEngine engine (meters, history, fifo, reset);
-            engine.prepare (rate);
+            MeterRig rig (rate);
 
             std::vector<float> x (4800);
             for (size_t i = 0; i < x.size(); ++i)
@@ -129,19 +140,17 @@ TEST (LoudnessStandard, TruePeakOfQuarterRateSinesAtSeveralPhases)
 
             for (int pass = 0; pass < 2; ++pass)
             {
-                reset = pass == 1;
-                engine.beginBlock();
-                for (float v : x)
-                    engine.addOutputSample (v, 0.0f, v, 0.0f, 0.0f);
-                MeterEngine::BlockReadings readings;
-                readings.numSamples = (int) x.size();
-                engine.finishBlock (readings);
+                rig.reset = pass == 1;
+                rig.feed (x.data(), nullptr, (int) x.size());
             }
 
-            const double reading = meters.truePeakDb.load();
+            const double reading = rig.meters.truePeakDb.load();
             EXPECT_LE (reading, -6.0206 + 0.2);
             EXPECT_GE (reading, -6.0206 - 0.4);
-            EXPECT_NEAR (reading, peakDb (truePeak (x, rate, true, 192000.0)), 0.1);
+            // The test meter can place its points on the readout's grid of 192 kHz
+            // where that is a whole multiple of the rate (not at 44.1 kHz).
+            if (std::fmod (192000.0, rate) == 0.0)
+                EXPECT_NEAR (reading, peakDb (truePeak (x, rate, true, 192000.0)), 0.1);
             EXPECT_NEAR (reading, peakDb (truePeak (x, rate, true)), 0.15);   // a finer grid
         }
 }
@@ -180,10 +189,41 @@ namespace
         return r;
     }
 
+    // ffmpeg's true peak of a file (linear, the largest of the channels) from the
+    // metadata of its last 100 ms frame, which carries three decimals (the
+    // summary prints only tenths of a dB); negative when ffmpeg fails.
+    double runFfmpegTruePeak (const juce::File& wav)
+    {
+        juce::ChildProcess process;
+        juce::StringArray args { "ffmpeg", "-hide_banner", "-nostats", "-i", wav.getFullPathName(),
+                                 "-af", "ebur128=peak=true:metadata=1,ametadata=mode=print:key=lavfi.r128.true_peak:file=-",
+                                 "-f", "null", "-" };
+        if (! process.start (args, juce::ChildProcess::wantStdOut))
+            return -1.0;
+
+        const auto text = process.readAllProcessOutput();
+        if (! process.waitForProcessToFinish (60000) || process.getExitCode() != 0 || ! text.contains ("true_peak="))
+            return -1.0;
+        return text.fromLastOccurrenceOf ("lavfi.r128.true_peak=", false, false).getDoubleValue();
+    }
+
     bool haveFfmpeg()
     {
         juce::ChildProcess probe;
         return probe.start ("ffmpeg -hide_banner -version") && probe.readAllProcessOutput().contains ("ffmpeg");
+    }
+
+    // Writes two channels as a 32-bit float WAV file.
+    bool writeWav (const juce::File& file, const Material& m, double rate)
+    {
+        juce::AudioBuffer<float> buffer (2, (int) m[0].size());
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, m[(size_t) c].data(), (int) m[0].size());
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 32, {}, 0));
+        return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
     }
 }
 
@@ -209,17 +249,7 @@ TEST (LoudnessStandard, ReadoutsAgreeWithFfmpegOnAMusicMixThroughTheChain)
     const auto out = run (p, (int) input[0].size(), 512, [&] (int c, int i) { return input[(size_t) c][(size_t) i]; });
 
     juce::TemporaryFile temp (".wav");
-    {
-        juce::AudioBuffer<float> buffer (2, (int) out[0].size());
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, out[(size_t) c].data(), (int) out[0].size());
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (temp.getFile()), rate, 2, 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
-    }
+    ASSERT_TRUE (writeWav (temp.getFile(), out, rate));
 
     const auto ff = runFfmpeg (temp.getFile());
     ASSERT_TRUE (ff.ok);
@@ -231,4 +261,79 @@ TEST (LoudnessStandard, ReadoutsAgreeWithFfmpegOnAMusicMixThroughTheChain)
     EXPECT_NEAR (p.meters.truePeakDb.load(), ff.truePeak, 0.1);
     EXPECT_NEAR (p.meters.integratedLufs.load(), ff.integrated, 0.1);
     EXPECT_NEAR (p.meters.shortTermLufs.load(), ff.shortTerm, 0.1) << ff.lastFrame;
+}
+
+//==============================================================================
+// TRUE PEAK against ffmpeg's BS.1770 true peak (a long interpolator, flat to
+// near half the rate, points at 192 kHz), on the limiter's test materials: the
+// material itself read by the meter alone (clicks and bursts reconstruct far over
+// full scale, the sweep and the sine carry a lot near half the rate), and what the
+// whole chain makes of it at 4X ("tp" on, ceiling -1 dB).
+TEST (LoudnessStandard, TruePeakReadoutAgreesWithFfmpegOnTheLimiterMaterials)
+{
+    if (! haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
+
+    struct MaterialCase { const char* name; Material (*make) (double, double); double seconds; float inDb; };
+    const MaterialCase materials[] = {
+        { "music +6 dB", makeMusic, 2.0, 6.0f },
+        { "music +12 dB", makeMusic, 2.0, 12.0f },
+        { "full-scale clicks", makeClicks, 0.6, 0.0f },
+        { "clipped noise bursts", makeClippedBursts, 1.0, 0.0f },
+        { "sweep 20 Hz - 20 kHz", makeSweep, 1.0, 0.0f },
+        { "sine at 0.45 of the rate", makeHighSine, 0.5, 0.0f },
+    };
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& m : materials)
+        {
+            SCOPED_TRACE (std::string (m.name) + " at " + std::to_string ((int) rate) + " Hz");
+            // 50 ms of silence before the material (ffmpeg reads a file that starts
+            // with full-scale material without the jump from the silence before it,
+            // which the meter sees), and 100 ms after it, so that both meters see
+            // its end.
+            const auto material = m.make (rate, m.seconds);
+            const auto gain = std::pow (10.0f, m.inDb / 20.0f);
+            const auto lead = (size_t) (0.05 * rate);
+            Material input (2, std::vector<float> (lead + material[0].size() + (size_t) (0.1 * rate), 0.0f));
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = 0; i < material[c].size(); ++i)
+                    input[c][lead + i] = gain * material[c][i];
+
+            // The meter alone, on the material as it is ("in" applied as a gain).
+
+            MeterRig rig (rate);
+            for (size_t start = 0; start < input[0].size(); start += 512)
+            {
+                const int n = (int) std::min<size_t> (512, input[0].size() - start);
+                rig.feed (input[0].data() + start, input[1].data() + start, n);
+            }
+
+            // The whole chain.
+            ZorvaneProcessor p;
+            set (p, "tp", 1.0f);
+            set (p, "ceiling", -1.0f);
+            set (p, "os", 2.0f);
+            set (p, "character", 0.0f);
+            set (p, "zorvane", 0.0f);
+            set (p, "dither", 0.0f);
+            p.prepareToPlay (rate, 512);
+            const auto out = run (p, (int) input[0].size(), 512, [&] (int c, int i) { return input[(size_t) c][(size_t) i]; });
+
+            juce::TemporaryFile inputFile (".wav"), outputFile (".wav");
+            ASSERT_TRUE (writeWav (inputFile.getFile(), input, rate));
+            ASSERT_TRUE (writeWav (outputFile.getFile(), out, rate));
+            const double ffInput = runFfmpegTruePeak (inputFile.getFile());
+            const double ffOutput = runFfmpegTruePeak (outputFile.getFile());
+            ASSERT_GT (ffInput, 0.0);
+            ASSERT_GT (ffOutput, 0.0);
+
+            const double meterAlone = rig.meters.truePeakDb.load();
+            const double chain = p.meters.truePeakDb.load();
+            std::printf ("  %-26s %6.0f Hz  material: readout %+7.3f ffmpeg %+7.3f (%+6.3f)   chain: readout %+7.3f ffmpeg %+7.3f (%+6.3f)\n",
+                         m.name, rate, meterAlone, peakDb (ffInput), meterAlone - peakDb (ffInput),
+                         chain, peakDb (ffOutput), chain - peakDb (ffOutput));
+            EXPECT_NEAR (meterAlone, peakDb (ffInput), 0.1) << "material";
+            EXPECT_NEAR (chain, peakDb (ffOutput), 0.1) << "chain";
+        }
 }

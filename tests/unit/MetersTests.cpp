@@ -5,7 +5,9 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -236,6 +238,119 @@ TEST (MeterEngine, TruePeakHoldsTheLargestReconstructedPeakOfTheOutput)
     EXPECT_NEAR (rig.meters.truePeakDb.load(), 20.0 * std::log10 (0.9), 0.1);
 }
 
+namespace
+{
+    // The true peak of a stream (linear), worked out point by point in double
+    // precision: samples, and points j * cycle / pointsPerCycle samples from the
+    // first sample, each from the 32 samples around it through a Kaiser-windowed
+    // sinc (beta 9, 16 samples each side) with unit gain at DC; silence before the
+    // stream, and only points whose samples have all arrived.
+    double bruteForceTruePeak (const std::vector<float>& x, int cycle, int pointsPerCycle)
+    {
+        const auto bessel0 = [] (double v)
+        {
+            double sum = 1.0, term = 1.0;
+            for (int k = 1; k < 60; ++k)
+            {
+                term *= (v / (2.0 * k)) * (v / (2.0 * k));
+                sum += term;
+            }
+            return sum;
+        };
+
+        const int n = (int) x.size();
+        std::vector<std::vector<double>> taps ((size_t) pointsPerCycle);
+        double peak = 0.0;
+        for (float v : x)
+            peak = std::max (peak, std::abs ((double) v));
+
+        for (int64_t j = -16 * (int64_t) pointsPerCycle / cycle - 1; ; ++j)
+        {
+            const double t = (double) (j * cycle) / (double) pointsPerCycle;
+            const auto k = (int64_t) std::floor (t);
+            const double fraction = t - (double) k;
+            if (k + 16 > n - 1)
+                break;
+            if (k < -16 || fraction == 0.0)
+                continue;
+
+            // The taps of each fraction, worked out once.
+            auto& h = taps[(size_t) (((j * cycle) % pointsPerCycle + pointsPerCycle) % pointsPerCycle)];
+            if (h.empty())
+            {
+                double gain = 0.0;
+                for (int i = 0; i < 32; ++i)
+                {
+                    const double d = (double) (i - 15) - fraction;
+                    const double w = d / 16.0;
+                    h.push_back (std::sin (twoPi / 2.0 * d) / (twoPi / 2.0 * d) * bessel0 (9.0 * std::sqrt (std::max (0.0, 1.0 - w * w))) / bessel0 (9.0));
+                    gain += h.back();
+                }
+                for (auto& v : h)
+                    v /= gain;
+            }
+
+            double sum = 0.0;
+            for (int i = 0; i < 32; ++i)
+                if (const auto at = k - 15 + i; at >= 0 && at < n)
+                    sum += h[(size_t) i] * (double) x[(size_t) at];
+            peak = std::max (peak, std::abs (sum));
+        }
+        return peak;
+    }
+}
+
+TEST (MeterEngine, TruePeakIsExactlyTheLargestPointOfTheGridInBlocksOfAnySize)
+{
+    // The grid: 192 kHz where its cycle is short, else the smallest whole factor
+    // that reaches 192 kHz (at most 5); none from 192 kHz on.
+    struct Grid { double rate; int cycle, pointsPerCycle; };
+    const Grid grids[] = { { 44100.0, 147, 640 }, { 48000.0, 1, 4 }, { 88200.0, 147, 320 }, { 96000.0, 1, 2 },
+                           { 44056.0, 1, 5 }, { 192000.0, 1, 1 } };
+
+    // Material that ends each reading at a different stage of the scan: quiet
+    // passages before loud ones (the floor rises), near half the rate, clicks.
+    struct Material { const char* name; std::function<float (int64_t i, int channel, juce::Random&)> sample; };
+    const Material materials[] = {
+        { "noise rising in steps", [] (int64_t i, int, juce::Random& r) { return (float) ((0.1 + 0.3 * (double) (i / 2000)) * (2.0 * r.nextDouble() - 1.0)); } },
+        { "clipped noise", [] (int64_t, int, juce::Random& r) { return (float) juce::jlimit (-0.8, 0.8, 3.0 * (2.0 * r.nextDouble() - 1.0)); } },
+        { "sine at 0.45 of the rate", [] (int64_t i, int c, juce::Random&) { return (float) (0.7 * std::sin (twoPi * 0.45 * (double) i + 1.3 * c)); } },
+        { "clicks and doublets", [] (int64_t i, int c, juce::Random&) { return i % 701 == 300 ? 1.0f : i % 701 == 301 ? (c == 0 ? -1.0f : 0.3f) : 0.0f; } },
+    };
+
+    for (const auto& g : grids)
+        for (const auto& m : materials)
+        {
+            SCOPED_TRACE (std::string (m.name) + " at " + std::to_string ((int) g.rate) + " Hz");
+
+            TruePeakScanner scanner;
+            scanner.prepare (g.rate);
+            EXPECT_EQ (scanner.getCycleLength(), g.cycle);
+            EXPECT_EQ (scanner.getPointsPerCycle(), g.pointsPerCycle);
+
+            juce::Random random (0x7470);
+            std::vector<float> x[2] = { std::vector<float> (9000), std::vector<float> (9000) };
+            for (int64_t i = 0; i < 9000; ++i)
+                for (int c = 0; c < 2; ++c)
+                    x[c][(size_t) i] = m.sample (i, c, random);
+
+            // Blocks of 1 to 700 samples; the reading after each block is exact,
+            // the hold keeps the largest.
+            MeterRig rig (g.rate);
+            const StereoSignal signal = [&x] (int64_t i) { return std::make_pair (x[0][(size_t) i], x[1][(size_t) i]); };
+            for (int done = 0; done < 9000;)
+            {
+                const int n = std::min (9000 - done, 1 + random.nextInt (700));
+                rig.block (n, signal);
+                done += n;
+            }
+
+            const double expected = std::max (bruteForceTruePeak (x[0], g.cycle, g.pointsPerCycle),
+                                              bruteForceTruePeak (x[1], g.cycle, g.pointsPerCycle));
+            EXPECT_NEAR (rig.meters.truePeakDb.load(), 20.0 * std::log10 (expected + 1.0e-9), 1.0e-4);
+        }
+}
+
 TEST (MeterEngine, AResetRequestRestartsTruePeakAndIntegratedLoudnessOnce)
 {
     MeterRig rig;
@@ -269,10 +384,12 @@ TEST (MeterEngine, PeakToLoudnessRatioOfASineIsItsCrestFactor)
 
     // After the signal stops the peak hold falls with a 1 s time constant and the
     // 3 s window loses a third of its sine: 94 blocks of 512 samples later
-    // PLR = 3.01 - 8.71 + 1.76 dB.
+    // PLR = 3.01 - 8.62 + 1.76 dB. The points around a sample are read 16 samples
+    // after it, so the first silent block still reads the sine's last peak and
+    // the hold falls over the 93 blocks after it.
     for (int b = 0; b < 94; ++b)
         rig.block (512, MeterRig::silence);
-    const double decay = 20.0 * std::log10 (std::exp (-94.0 * 512.0 / 48000.0));
+    const double decay = 20.0 * std::log10 (std::exp (-93.0 * 512.0 / 48000.0));
     EXPECT_NEAR (rig.meters.plrDb.load(), 3.0103 + decay - 10.0 * std::log10 (2.0 / 3.0), 0.02);
 }
 

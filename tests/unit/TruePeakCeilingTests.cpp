@@ -2,7 +2,8 @@
 // rate, oversampling choice and character, "tp" on, ceiling -1 dB. At 2X and 4X
 // the output's true peak stays within 0.1 dB of the ceiling, at 1X within
 // 0.5 dB, and no output sample exceeds it. The plug-in's TRUE PEAK readout follows
-// the test meter. Also: what the guard after the limiter leaves alone, and "tp" off.
+// the test meter (and ffmpeg's, in the loudness tests). Also: what the guard after
+// the limiter leaves alone, and "tp" off.
 
 #include "AudioTestHelpers.h"
 #include "TruePeakReference.h"
@@ -90,10 +91,12 @@ TEST_P (TruePeakCeiling, HoldsOnEveryMaterialAndCharacter)
             EXPECT_LE (peakDb (peak), -1.0 + allowedDb);
             EXPECT_LE (std::max (samplePeak (r.out[0]), samplePeak (r.out[1])), ceiling * (1.0f + 1.0e-6f));
 
-            // The readout on the same grid: the two interpolation filters differ
-            // only close to half the rate, where these materials carry a lot, and
-            // most at 1X, where the saturation runs at the base rate.
-            EXPECT_NEAR (r.truePeakReadoutDb, peakDb (peak), os == 0 ? 1.0 : 0.7);
+            // The readout: the two interpolation filters differ only close to half
+            // the rate (the test meter's rolls off earlier), where these materials
+            // carry a lot. Where 192 kHz is no whole multiple of the rate (44.1 kHz)
+            // the readout's points lie elsewhere than the test meter's finer grid,
+            // which near half the rate moves a reading by up to a few tenths of a dB.
+            EXPECT_NEAR (r.truePeakReadoutDb, peakDb (peak), std::fmod (192000.0, rate) == 0.0 ? 0.1 : 0.4);
         }
     }
 }
