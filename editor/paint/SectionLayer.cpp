@@ -34,7 +34,18 @@ namespace zvui
             type.createStrokedPath (cache.outline, path, {}, scale);
         }
 
-        g.fillPath (cache.outline);
+        fillPathInItsBounds (g, cache.outline);
+    }
+
+    void fillPathInItsBounds (juce::Graphics& g, const juce::Path& path)
+    {
+        const auto area = path.getBounds().expanded (3.0f).getSmallestIntegerContainer();
+        if (! g.clipRegionIntersects (area))
+            return;
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (area);
+        g.fillPath (path);
     }
 
     void drawThroughSectionLayer (juce::Graphics& g, SectionLayer& layer, const juce::Image& staticLayer,

@@ -40,6 +40,12 @@ namespace zvui
     void strokeThroughCache (juce::Graphics& g, CachedStroke& cache, const juce::Path& path,
                              const juce::PathStrokeType& type);
 
+    // fillPath with the clip first held to a few units around the path. The renderer
+    // works out a shape's coverage over every row of the clip's bounds; a clip that
+    // still holds the whole shape (or keeps the old clip's edges where the shape
+    // reaches them) gives the very same pixels for much less work.
+    void fillPathInItsBounds (juce::Graphics& g, const juce::Path& path);
+
     // Whether drawThroughSectionLayer, given this static layer and the graphics context's
     // pixel scale, draws the layer's pixels over the whole of its area (rather than
     // painting the parts directly).

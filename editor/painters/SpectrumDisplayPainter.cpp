@@ -127,6 +127,10 @@ namespace zvui
             // fractions of a pixel, take nothing off the area's edge pixels.
             {
                 juce::Graphics::ScopedSaveState areaOnly (g);
+                // Held first to a few units around the area, which reaches the display's
+                // sides and floor: the clip's edge stays where it was wherever the area
+                // meets it, so its pixels are the same, found over fewer rows.
+                g.reduceClipRegion (area.getBounds().expanded (3.0f).getSmallestIntegerContainer());
                 g.reduceClipRegion (area);
                 const auto bounds = area.getBounds().expanded (4.0f);
 
@@ -177,7 +181,7 @@ namespace zvui
                 juce::PathStrokeType (active ? 2.0f : 1.0f).createDashedStroke (dashed, line, dashes, 2);
 
                 g.setColour (active ? Palette::textPrimary : Palette::textPrimary.withAlpha ((juce::uint8) 0xb2));
-                g.fillPath (dashed);
+                fillPathInItsBounds (g, dashed);
             }
         }
 

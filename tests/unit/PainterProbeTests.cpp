@@ -1466,6 +1466,79 @@ TEST_F (PainterProbe, KeptSectionPixelsEqualADirectPaintAndFollowEveryChange)
     }
 }
 
+// A path filled with the clip held to its own neighbourhood gives the pixels of a plain
+// fill: shapes well inside the display, shapes that run off its right edge (where the
+// renderer pulls crossings just inside the clip's bounds), at whole and fractional
+// scales, with the display's clip and with a clip of two pieces.
+TEST (PathFill, InItsBoundsEqualsAPlainFillPixelForPixel)
+{
+    const auto display = zvui::spectrumDisplayBounds();
+
+    juce::Path jagged;
+    for (int i = 0; i <= 300; ++i)
+    {
+        const juce::Point<float> p (display.getX() + 3.7f * (float) i, 250.0f + 60.0f * std::sin ((float) i * 1.7f) * (i % 5 == 0 ? 1.0f : 0.3f));
+        if (i == 0) jagged.startNewSubPath (p); else jagged.lineTo (p);
+    }
+
+    juce::Path dashed, line;
+    line.startNewSubPath (700.3f, 181.6f);
+    line.lineTo (996.8f, 181.6f);
+    const float dashes[] = { 4.0f, 4.0f };
+    juce::PathStrokeType (1.0f).createDashedStroke (dashed, line, dashes, 2);
+
+    juce::Path ellipse;
+    ellipse.addEllipse (display.getRight() - 7.3f, 200.4f, 20.0f, 20.0f);
+
+    struct Shape
+    {
+        const char* what;
+        juce::Path path;
+    };
+
+    const Shape shapes[] = {
+        { "a jagged line's mitred stroke, off the right edge", [&]
+          {
+              juce::Path outline;
+              juce::PathStrokeType (1.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createStrokedPath (outline, jagged);
+              return outline;
+          }() },
+        { "a dashed line", dashed },
+        { "a disc across the right edge", ellipse },
+    };
+
+    const juce::RectangleList<int> twoPieces = [&]
+    {
+        juce::RectangleList<int> list (display.toNearestInt());
+        list.subtract ({ 500, 80, 40, 400 });
+        return list;
+    }();
+
+    for (auto scale : { 0.6f, 0.85f, 1.0f, 1.5f })
+        for (const auto& shape : shapes)
+            for (bool pieces : { false, true })
+            {
+                const auto paint = [&] (bool inItsBounds)
+                {
+                    juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
+                    juce::Graphics g (image);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    if (pieces)
+                        g.reduceClipRegion (twoPieces);
+                    g.reduceClipRegion (display.toNearestInt());
+                    g.setColour (juce::Colour (0xb2f0f0f4));
+                    if (inItsBounds)
+                        zvui::fillPathInItsBounds (g, shape.path);
+                    else
+                        g.fillPath (shape.path);
+                    return image;
+                };
+
+                EXPECT_EQ (differingPixels (paint (true), paint (false), 0), 0)
+                    << shape.what << (pieces ? ", clip of two pieces" : "") << " at " << scale;
+            }
+}
+
 // The input spectrum's area is the shape through the display points, filled with the
 // two gradients and edged, and nothing less at its edge pixels: at the apex of a peak
 // and along the display's left edge, on whole and on fractional pixel scales.
