@@ -102,19 +102,7 @@ void TruePeakScanner::prepare (double sampleRate)
     std::vector<float> c ((size_t) (cycle * std::max (1, slots) * taps), 0.0f);
     const auto at = [this] (int k, int s, int i) { return (size_t) ((k * std::max (1, slots) + s) * taps + i); };
 
-    const auto bessel0 = [] (double v) noexcept
-    {
-        double sum = 1.0, term = 1.0;
-        for (int k = 1; k < 60; ++k)
-        {
-            term *= (v / (2.0 * k)) * (v / (2.0 * k));
-            sum += term;
-        }
-        return sum;
-    };
-
     constexpr double beta = 9.0, halfWidth = taps / 2;
-    const double pi = juce::MathConstants<double>::pi;
 
     totalGain = 0.0f;
     for (auto& level : outerGain)
@@ -135,9 +123,7 @@ void TruePeakScanner::prepare (double sampleRate)
             double h[taps], sum = 0.0;
             for (int i = 0; i < taps; ++i)
             {
-                const double d = (double) (i - (taps / 2 - 1)) - fraction;
-                const double w = d / halfWidth;
-                h[i] = std::sin (pi * d) / (pi * d) * bessel0 (beta * std::sqrt (std::max (0.0, 1.0 - w * w))) / bessel0 (beta);
+                h[i] = zvdsp::kaiserSincTap ((double) (i - (taps / 2 - 1)) - fraction, halfWidth, beta);
                 sum += h[i];
             }
 

@@ -140,18 +140,6 @@ void TruePeakGuard::prepare (double sampleRate)
     const int factor = std::abs (ratio - std::round (ratio)) < 1.0e-6 ? std::max (2, (int) std::lround (ratio)) : 8;
     numPoints = std::min (maxPoints, factor - 1);
 
-    const auto bessel0 = [] (double v)
-    {
-        double sum = 1.0, term = 1.0;
-        for (int k = 1; k < 50; ++k)
-        {
-            term *= (v / (2.0 * k)) * (v / (2.0 * k));
-            sum += term;
-        }
-        return sum;
-    };
-
-    constexpr double pi = 3.14159265358979323846;
     constexpr double beta = 5.0;
     constexpr double half = kernelTaps / 2;
     for (int p = 0; p < maxPoints; ++p)
@@ -162,10 +150,7 @@ void TruePeakGuard::prepare (double sampleRate)
             const double fraction = (double) (p + 1) / (double) factor;
             for (int i = 0; i < kernelTaps; ++i)
             {
-                const double t = (kernelTaps / 2 - 1) + fraction - i;   // distance from the point in samples
-                const double r = t / half;
-                const double w = std::abs (r) >= 1.0 ? 0.0 : bessel0 (beta * std::sqrt (1.0 - r * r)) / bessel0 (beta);
-                c[i] = w * std::sin (pi * t) / (pi * t);
+                c[i] = zvdsp::kaiserSincTap ((kernelTaps / 2 - 1) + fraction - i, half, beta);
                 sum += c[i];
             }
         }

@@ -336,3 +336,30 @@ namespace zvdsp
         }
     }
 }
+
+namespace zvdsp
+{
+    // Tap of a Kaiser-windowed sinc cut at half the rate, distance samples from the
+    // point it reconstructs, for a window reaching halfWidth samples each way;
+    // zero beyond it. For filter design, not the audio thread.
+    inline double kaiserSincTap (double distance, double halfWidth, double beta) noexcept
+    {
+        const auto bessel0 = [] (double v) noexcept   // the series of I0, converged for beta up to 20
+        {
+            double sum = 1.0, term = 1.0;
+            for (int k = 1; k < 60; ++k)
+            {
+                term *= (v / (2.0 * k)) * (v / (2.0 * k));
+                sum += term;
+            }
+            return sum;
+        };
+
+        constexpr double pi = 3.14159265358979323846;
+        const double w = distance / halfWidth;
+        if (std::abs (w) >= 1.0)
+            return 0.0;
+        const double sinc = distance == 0.0 ? 1.0 : std::sin (pi * distance) / (pi * distance);
+        return sinc * bessel0 (beta * std::sqrt (1.0 - w * w)) / bessel0 (beta);
+    }
+}
