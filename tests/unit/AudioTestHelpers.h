@@ -23,6 +23,19 @@ namespace audiotest
         p.setPlainValueById (id, value);
     }
 
+    // The limiter's test setting: "tp" on at a -1 dB ceiling, dither off, with the
+    // oversampling choice, character, drive and input gain of the case.
+    inline void setLimiterCase (ZorvaneProcessor& p, int osChoice, int character, float drive, float inDb)
+    {
+        set (p, "tp", 1.0f);
+        set (p, "ceiling", -1.0f);
+        set (p, "os", (float) osChoice);
+        set (p, "character", (float) character);
+        set (p, "zorvane", drive);
+        set (p, "in", inDb);
+        set (p, "dither", 0.0f);
+    }
+
     inline void setAllBands (ZorvaneProcessor& p, const juce::String& word, float value)
     {
         for (int b = 0; b < zv::numBands; ++b)

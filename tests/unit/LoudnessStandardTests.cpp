@@ -236,13 +236,7 @@ TEST (LoudnessStandard, ReadoutsAgreeWithFfmpegOnAMusicMixThroughTheChain)
     // 100 ms steps, so both meters end on the same short-term window.
     const double rate = 48000.0;
     ZorvaneProcessor p;
-    set (p, "tp", 1.0f);
-    set (p, "ceiling", -1.0f);
-    set (p, "os", 2.0f);
-    set (p, "character", 0.0f);
-    set (p, "zorvane", 0.0f);
-    set (p, "in", 12.0f);
-    set (p, "dither", 0.0f);
+    setLimiterCase (p, 2, 0, 0.0f, 12.0f);
     p.prepareToPlay (rate, 512);
 
     const auto input = makeMusic (rate, 6.0);
@@ -311,12 +305,7 @@ TEST (LoudnessStandard, TruePeakReadoutAgreesWithFfmpegOnTheLimiterMaterials)
 
             // The whole chain.
             ZorvaneProcessor p;
-            set (p, "tp", 1.0f);
-            set (p, "ceiling", -1.0f);
-            set (p, "os", 2.0f);
-            set (p, "character", 0.0f);
-            set (p, "zorvane", 0.0f);
-            set (p, "dither", 0.0f);
+            setLimiterCase (p, 2, 0, 0.0f, 0.0f);
             p.prepareToPlay (rate, 512);
             const auto out = run (p, (int) input[0].size(), 512, [&] (int c, int i) { return input[(size_t) c][(size_t) i]; });
 

@@ -49,13 +49,7 @@ namespace
     Rendered render (const Material& input, double rate, int os, const CharacterCase& ch, float inDb)
     {
         ZorvaneProcessor p;
-        set (p, "tp", 1.0f);
-        set (p, "ceiling", -1.0f);
-        set (p, "os", (float) os);
-        set (p, "character", (float) ch.character);
-        set (p, "zorvane", ch.drive);
-        set (p, "in", inDb);
-        set (p, "dither", 0.0f);
+        setLimiterCase (p, os, ch.character, ch.drive, inDb);
         p.prepareToPlay (rate, 512);
 
         Rendered r;
