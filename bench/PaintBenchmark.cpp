@@ -113,7 +113,7 @@ namespace
     }
 
     //==========================================================================
-    // Software renderer: paints into an RGB image at the physical scale, as the
+    // Software renderer: paints into an ARGB image at the physical scale, as the
     // window's peer does.
     struct SoftwareCase
     {
@@ -122,7 +122,7 @@ namespace
 
     SoftwareCase measureSoftware (zvui::Content& content, float scale, int repeats)
     {
-        juce::Image frame (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true,
+        juce::Image frame (juce::Image::ARGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true,
                            juce::NativeImageType());
         const auto paintOnce = [&]
         {
@@ -270,7 +270,7 @@ namespace
     // Where a cached paint spends its time: each step of the paint order alone.
     void printBreakdown (zvui::Content& content, float scale, int repeats)
     {
-        juce::Image frame (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true,
+        juce::Image frame (juce::Image::ARGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true,
                            juce::NativeImageType());
         using Step = void (zvui::Content::*) (juce::Graphics&);
         const std::pair<const char*, Step> steps[] = {

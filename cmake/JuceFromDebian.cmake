@@ -19,6 +19,11 @@
 # block, so the editor's own bypass switch and a host's automation of the
 # parameter were undone at the next block; the copy passes on changes of the
 # port only, and the later change wins.
+#
+# On Linux the window's peer clears every area it repaints to transparent black
+# before painting into it, even for an opaque component that paints every pixel
+# of its area itself; the copy clears only where the component is not opaque or
+# the window is semi-transparent.
 # Nothing of JUCE is committed to this repository.
 
 set(ZORVANE_JUCE_SYSTEM_MODULES "/usr/share/juce/modules" CACHE PATH "Debian's JUCE modules")
@@ -52,7 +57,7 @@ function(_zorvane_patch_module_file relative old new)
 endfunction()
 
 set(_stamp "${ZORVANE_JUCE_MODULES}/.zorvane-patched")
-set(_stamp_text "patched: vst3 mapping by reference, lv2 enumeration values in plain units, lv2 unconnected inputs, lv2 start values sent, lv2 enable port changes only\n")
+set(_stamp_text "patched: vst3 mapping by reference, lv2 enumeration values in plain units, lv2 unconnected inputs, lv2 start values sent, lv2 enable port changes only, opaque repaints not cleared first\n")
 set(_stamp_found "")
 if(EXISTS "${_stamp}")
     file(READ "${_stamp}" _stamp_found)
@@ -81,6 +86,9 @@ if(NOT _stamp_found STREQUAL _stamp_text)
     _zorvane_patch_module_file("juce_audio_plugin_client/LV2/juce_LV2_Client.cpp"
         "    lv2_shared::PatchSetHelper patchSetHelper { mapFeature, JucePlugin_LV2URI };\n    PlayHead playHead;"
         "    lv2_shared::PatchSetHelper patchSetHelper { mapFeature, JucePlugin_LV2URI };\n    bool lastEnabledPortValue = true;\n    PlayHead playHead;")
+    _zorvane_patch_module_file("juce_gui_basics/native/juce_linux_Windowing.cpp"
+        "                if (XWindowSystem::getInstance()->canUseARGBImages())\n                    for (auto& i : originalRepaintRegion)"
+        "                if (XWindowSystem::getInstance()->canUseARGBImages()\n                     && (isSemiTransparentWindow || ! peer.getComponent().isOpaque()))\n                    for (auto& i : originalRepaintRegion)")
     file(WRITE "${_stamp}" "${_stamp_text}")
 endif()
 
