@@ -7,6 +7,7 @@ namespace zvui
     namespace
     {
         bool layersEnabled = true;   // message thread only
+        juce::uint32 layerPaints = 0;  // message thread only: one count for all layers, so a generation is never reused
     }
 
     void setSectionLayersEnabled (bool enabled) noexcept
@@ -48,32 +49,30 @@ namespace zvui
         g.fillPath (path);
     }
 
-    void drawThroughSectionLayer (juce::Graphics& g, SectionLayer& layer, const juce::Image& staticLayer,
-                                  float staticLayerScale, juce::Rectangle<float> designArea, std::vector<float> key,
-                                  const std::function<void (juce::Graphics&)>& paintParts)
+    juce::AffineTransform designToDevicePixels (juce::Rectangle<int> deviceArea, float scale)
+    {
+        return juce::AffineTransform::scale (scale).translated ((float) -deviceArea.getX(), (float) -deviceArea.getY());
+    }
+
+    bool updateSectionLayer (const juce::Graphics& g, SectionLayer& layer, const juce::Image& staticLayer,
+                             float staticLayerScale, juce::Rectangle<float> designArea, std::vector<float> key,
+                             const std::function<void (juce::Graphics&)>& paintParts)
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
         if (! layersEnabled)
-        {
-            paintParts (g);
-            return;
-        }
+            return false;
 
         // The static layer lies 1:1 on the device grid only at its own scale.
         if (staticLayer.isNull() || scale <= 0.0f || scale != staticLayerScale)
         {
             layer = {};
-            paintParts (g);
-            return;
+            return false;
         }
 
         const auto deviceArea = (designArea * scale).getSmallestIntegerContainer().getIntersection (staticLayer.getBounds());
         if (deviceArea.isEmpty())
-        {
-            paintParts (g);
-            return;
-        }
+            return false;
 
         const auto* staticPixels = staticLayer.getPixelData();
 
@@ -85,19 +84,34 @@ namespace zvui
             layer.scale = scale;
             layer.staticPixels = staticPixels;
             layer.key = std::move (key);
+            layer.generation = ++layerPaints;
 
             juce::Graphics parts (layer.image);
-            parts.addTransform (juce::AffineTransform::scale (scale)
-                                    .translated ((float) -deviceArea.getX(), (float) -deviceArea.getY()));
+            parts.addTransform (designToDevicePixels (deviceArea, scale));
             paintParts (parts);
         }
 
+        return true;
+    }
+
+    void drawDevicePixels (juce::Graphics& g, const juce::Image& pixels, juce::Rectangle<int> deviceArea, float scale)
+    {
         // A 1/64 pixel nudge keeps the rounding of the design-to-device mapping on the
         // whole pixel, so the renderer copies the pixels instead of resampling them.
         g.setColour (juce::Colours::black);
-        g.drawImageTransformed (layer.image,
+        g.drawImageTransformed (pixels,
                                 juce::AffineTransform::translation ((float) deviceArea.getX() + 1.0f / 64.0f,
                                                                     (float) deviceArea.getY() + 1.0f / 64.0f)
                                     .scaled (1.0f / scale));
+    }
+
+    void drawThroughSectionLayer (juce::Graphics& g, SectionLayer& layer, const juce::Image& staticLayer,
+                                  float staticLayerScale, juce::Rectangle<float> designArea, std::vector<float> key,
+                                  const std::function<void (juce::Graphics&)>& paintParts)
+    {
+        if (updateSectionLayer (g, layer, staticLayer, staticLayerScale, designArea, std::move (key), paintParts))
+            drawDevicePixels (g, layer.image, layer.deviceArea, layer.scale);
+        else
+            paintParts (g);
     }
 }

@@ -20,6 +20,7 @@ namespace zvui
         std::vector<float> key;
         float scale = -1.0f;
         const void* staticPixels = nullptr;
+        juce::uint32 generation = 0;   // changes with every paint of its parts: what is made from it knows when to follow
     };
 
     // Draws paintParts through the layer, or directly when the static layer does not
@@ -27,6 +28,20 @@ namespace zvui
     void drawThroughSectionLayer (juce::Graphics& g, SectionLayer& layer, const juce::Image& staticLayer,
                                   float staticLayerScale, juce::Rectangle<float> designArea, std::vector<float> key,
                                   const std::function<void (juce::Graphics&)>& paintParts);
+
+    // The first half of drawThroughSectionLayer: brings the layer up to date and says
+    // whether it holds the area's pixels at the context's scale. When it does not,
+    // nothing was painted (the caller paints the parts directly).
+    bool updateSectionLayer (const juce::Graphics& g, SectionLayer& layer, const juce::Image& staticLayer,
+                             float staticLayerScale, juce::Rectangle<float> designArea, std::vector<float> key,
+                             const std::function<void (juce::Graphics&)>& paintParts);
+
+    // Copies pixels cut on the device grid at deviceArea (a layer's, or a frame made
+    // from one) to the same device pixels of the context.
+    void drawDevicePixels (juce::Graphics& g, const juce::Image& pixels, juce::Rectangle<int> deviceArea, float scale);
+
+    // The transform that maps design units onto pixels cut at deviceArea.
+    juce::AffineTransform designToDevicePixels (juce::Rectangle<int> deviceArea, float scale);
 
     // A stroke's outline kept between paints and built again only when the path, the
     // stroke type or the pixel scale changes: filling it gives what strokePath gives.

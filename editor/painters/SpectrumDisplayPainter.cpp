@@ -1,6 +1,7 @@
 #include "editor/paint/Formatting.h"
 #include "editor/layout/Geometry.h"
 #include "editor/paint/PainterSupport.h"
+#include "editor/paint/LayerFrame.h"
 #include "editor/paint/Toolkit.h"
 
 #include <cmath>
@@ -90,7 +91,48 @@ namespace zvui
         }
     }
 
+    std::array<AreaFill, LayerFrame::maxFills> Content::inputAreaFills()
+    {
+        // Across the display from blue through violet to pink, then darkened towards the floor.
+        juce::ColourGradient across (Palette::accentBlue, displayLeft, 0.0f,
+                                     Palette::accentPink, displayLeft + displayWidth, 0.0f, false);
+        across.addColour (0.45, Palette::accentViolet);
+        across.addColour (0.8, juce::Colour (0xffe0359a));
+
+        return { AreaFill { across, 0.92f },
+                 AreaFill { juce::ColourGradient (juce::Colour (0x00000000), 0.0f, levelAxisTop,
+                                                  juce::Colour (0x8c000000), 0.0f, levelAxisFloor, false), 1.0f } };
+    }
+
     void Content::paintSpectrumDisplay (juce::Graphics& g)
+    {
+        // The grids and the selected band's shade follow only the selection and the
+        // crossovers: kept as pixels under everything that moves with the audio.
+        const auto edges = bandEdges (*this);
+        std::vector<float> gridKey { (float) selectedBand, edges[1], edges[2], edges[3] };
+        const auto paintGrid = [this] (juce::Graphics& layer) { paintSpectrumGrid (layer); };
+        const auto gridArea = sectionLayerAreas()[SpectrumGridLayer];
+
+        // With the software renderer the moving parts are painted off screen over the
+        // grid's pixels, where the input area's fills cost a copy for most of its pixels.
+        if (paintsInSoftware (g)
+            && updateSectionLayer (g, spectrumGridLayer, staticLayer, staticLayerScale, gridArea, std::move (gridKey), paintGrid))
+        {
+            startFrame (spectrumFrame, spectrumGridLayer);
+            {
+                juce::Graphics frame (spectrumFrame.image);
+                frame.addTransform (designToDevicePixels (spectrumGridLayer.deviceArea, spectrumGridLayer.scale));
+                paintSpectrumMovingParts (frame, &spectrumFrame);
+            }
+            drawDevicePixels (g, spectrumFrame.image, spectrumGridLayer.deviceArea, spectrumGridLayer.scale);
+            return;
+        }
+
+        drawThroughSectionLayer (g, spectrumGridLayer, staticLayer, staticLayerScale, gridArea, std::move (gridKey), paintGrid);
+        paintSpectrumMovingParts (g, nullptr);
+    }
+
+    void Content::paintSpectrumMovingParts (juce::Graphics& g, LayerFrame* frame)
     {
         using namespace painter;
 
@@ -99,12 +141,6 @@ namespace zvui
         const bool bypassed = isOn (*this, "bypass");
         const bool delta = isOn (*this, "delta");
         const auto offset = thresholdOffset();
-
-        // The grids and the selected band's shade follow only the selection and the
-        // crossovers: kept as pixels under everything that moves with the audio.
-        drawThroughSectionLayer (g, spectrumGridLayer, staticLayer, staticLayerScale, sectionLayerAreas()[SpectrumGridLayer],
-                                 { (float) selectedBand, edges[1], edges[2], edges[3] },
-                                 [this] (juce::Graphics& layer) { paintSpectrumGrid (layer); });
 
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (display.toNearestInt());
@@ -122,30 +158,32 @@ namespace zvui
             area.lineTo (displayLeft + displayWidth, levelAxisFloor);
             area.closeSubPath();
 
-            // Both fills cover the same area: clip to it once and fill a rectangle around it
-            // twice. The rectangle reaches well past the area so that its own edges, on
-            // fractions of a pixel, take nothing off the area's edge pixels.
+            // Held first to a few units around the area, which reaches the display's
+            // sides and floor: the clip's edge stays where it was wherever the area
+            // meets it, so its pixels are the same, found over fewer rows.
+            const auto aroundArea = area.getBounds().expanded (3.0f).getSmallestIntegerContainer();
+
+            if (frame != nullptr)
             {
+                fillAreaInFrame (*frame, spectrumGridLayer, area, { display.toNearestInt(), aroundArea }, inputAreaFills());
+            }
+            else
+            {
+                // Both fills cover the same area: clip to it once and fill a rectangle around it
+                // twice. The rectangle reaches well past the area so that its own edges, on
+                // fractions of a pixel, take nothing off the area's edge pixels.
                 juce::Graphics::ScopedSaveState areaOnly (g);
-                // Held first to a few units around the area, which reaches the display's
-                // sides and floor: the clip's edge stays where it was wherever the area
-                // meets it, so its pixels are the same, found over fewer rows.
-                g.reduceClipRegion (area.getBounds().expanded (3.0f).getSmallestIntegerContainer());
+                g.reduceClipRegion (aroundArea);
                 g.reduceClipRegion (area);
                 const auto bounds = area.getBounds().expanded (4.0f);
 
-                juce::ColourGradient across (Palette::accentBlue, displayLeft, 0.0f,
-                                             Palette::accentPink, displayLeft + displayWidth, 0.0f, false);
-                across.addColour (0.45, Palette::accentViolet);
-                across.addColour (0.8, juce::Colour (0xffe0359a));
-                g.setGradientFill (across);
-                g.setOpacity (0.92f);
-                g.fillRect (bounds);
+                for (const auto& fill : inputAreaFills())
+                {
+                    g.setGradientFill (fill.gradient);
+                    g.setOpacity (fill.opacity);
+                    g.fillRect (bounds);
+                }
                 g.setOpacity (1.0f);
-
-                g.setGradientFill (juce::ColourGradient (juce::Colour (0x00000000), 0.0f, levelAxisTop,
-                                                         juce::Colour (0x8c000000), 0.0f, levelAxisFloor, false));
-                g.fillRect (bounds);
             }
 
             g.setColour (juce::Colour (0x59ffffff));

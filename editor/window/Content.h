@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/paint/Assets.h"
+#include "editor/paint/LayerFrame.h"
 #include "editor/paint/SectionLayer.h"
 #include "editor/analysis/SpectrumAnalyser.h"
 
@@ -81,6 +82,8 @@ namespace zvui
         void paintTopBarControls (juce::Graphics&);   // top bar parts that follow the state and the pointer
         void paintSpectrumDisplay (juce::Graphics&);
         void paintSpectrumGrid (juce::Graphics&);   // grids and selected-band shade, drawn through spectrumGridLayer
+        void paintSpectrumMovingParts (juce::Graphics&, LayerFrame*);   // over the grid: on the window, or in the frame
+        static std::array<AreaFill, LayerFrame::maxFills> inputAreaFills();
         void paintLoudnessPanel (juce::Graphics&);
         void paintBandStrip (juce::Graphics&);
         void paintBandControls (juce::Graphics&);   // band strip parts that follow parameters and the pointer
@@ -150,6 +153,7 @@ namespace zvui
         // state and the pointer, kept as pixels (SectionLayer.h).
         SectionLayer topBarLayer, spectrumGridLayer, bandStripLayer, outputSectionLayer, helpLayer;
         CachedStroke inputEdgeStroke, outputSpectrumStroke, responseGlowStroke, responseCurveStroke;
+        LayerFrame spectrumFrame;   // the spectrum display painted off screen (software renderer)
 
         //======================================================================
         // Repainting only what changed (RepaintAreas.cpp).

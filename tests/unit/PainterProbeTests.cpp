@@ -1290,9 +1290,9 @@ namespace
         }
     }
 
-    juce::Image renderWindow (zvui::Content& content, float scale)
+    juce::Image renderWindow (zvui::Content& content, float scale, juce::Image::PixelFormat format = juce::Image::RGB)
     {
-        juce::Image image (juce::Image::RGB, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
+        juce::Image image (format, juce::roundToInt (1440.0f * scale), juce::roundToInt (900.0f * scale), true);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
         content.paint (g);
@@ -1464,6 +1464,37 @@ TEST_F (PainterProbe, KeptSectionPixelsEqualADirectPaintAndFollowEveryChange)
         content.hoverCode = -1;
         content.dragCode = -1;
     }
+}
+
+// The spectrum display's moving parts, painted off screen over the grid's pixels (its
+// input area taking most of its pixels from a filled copy of the grid) give the pixels
+// of painting them straight into the window, into RGB and into ARGB (the X11 window's
+// own format).
+TEST_F (PainterProbe, SpectrumDisplayPaintedOffScreenEqualsADirectPaint)
+{
+    playMusic (processor, content, 1.0);
+    ASSERT_FALSE (content.inputSpectrum.empty());
+
+    for (auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (auto scale : { 0.6f, 0.85f, 1.0f, 1.5f })
+        {
+            const auto kept = renderWindow (content, scale, format);
+            juce::Image direct;
+            {
+                LayersOff off;
+                direct = renderWindow (content, scale, format);
+            }
+
+            const auto display = (zvui::spectrumDisplayBounds() * scale).getSmallestIntegerContainer();
+            const auto keptDisplay = kept.getClippedImage (display), directDisplay = direct.getClippedImage (display);
+
+            // At a whole scale the frame's origin moves nothing by a fraction, so every
+            // pixel is the same; at others curves are flattened with other rounding.
+            if (scale == 1.0f)
+                EXPECT_EQ (differingPixels (keptDisplay, directDisplay, 0), 0) << "format " << (int) format;
+            else
+                EXPECT_LE (differingPixels (keptDisplay, directDisplay, 6), 8) << "format " << (int) format << " at " << scale;
+        }
 }
 
 // A path filled with the clip held to its own neighbourhood gives the pixels of a plain
