@@ -157,8 +157,10 @@ namespace
             editor->setSize (1440 * c.percent / 100, 900 * c.percent / 100);
         }
 
-        // Meters filled, spectra settled (or fallen, in silence), renderer chosen.
-        runMessageLoop (3000);
+        // Meters filled, spectra settled, renderer chosen; in silence, until the meters
+        // have fallen, the gain-reduction history's 8 s included (the first blocks of a
+        // new instance leave a trace in it).
+        runMessageLoop (c.music || c.editor == Editor::none ? 3000 : 9000);
 
         if (c.editor == Editor::hidden)
         {

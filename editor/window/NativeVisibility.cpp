@@ -10,12 +10,12 @@
 
 namespace zvui
 {
-    bool isPeerViewable (juce::ComponentPeer& peer)
+    bool isPeerViewable (juce::ComponentPeer& peer, bool askWhetherMinimised)
     {
        #if JUCE_LINUX || JUCE_BSD
-        // Both questions are round trips to the X server, asked on every tick: the
-        // window's own map state first, which also answers for a hidden ancestor,
-        // so that a hidden window costs one of them.
+        // The window's own map state first, which also answers for a hidden
+        // ancestor and for a window the window manager minimised, so that a hidden
+        // window costs one round trip.
         auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
         auto* display = system != nullptr ? system->getDisplay() : nullptr;
         const auto window = (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
@@ -29,6 +29,11 @@ namespace zvui
                 && attributes.map_state != IsViewable)
                 return false;
         }
+
+        if (! askWhetherMinimised)
+            return true;
+       #else
+        juce::ignoreUnused (askWhetherMinimised);
        #endif
 
         return ! peer.isMinimised();

@@ -158,7 +158,11 @@ void ZorvaneEditor::timerCallback()
     // tick keeps the state going but draws nothing; the first tick on screen again
     // repaints everything.
     leaveSoftwareRasteriser();
-    const auto onScreen = isOnScreen();
+    // A window that is on screen is asked whether it was minimised on every eighth
+    // tick (minimising mostly unmaps it, which every tick sees); one that is not, on
+    // every tick, so that it is brought up to date as soon as it is back.
+    ticksSinceMinimisedAsked = (ticksSinceMinimisedAsked + 1) % 8;
+    const auto onScreen = isOnScreen (! wasOnScreen || ticksSinceMinimisedAsked == 0);
 
     if (onScreen)
         content->tick (dt);
@@ -171,13 +175,16 @@ void ZorvaneEditor::timerCallback()
     wasOnScreen = onScreen;
 }
 
-bool ZorvaneEditor::isOnScreen() const
+bool ZorvaneEditor::isOnScreen (bool askWhetherMinimised) const
 {
-    if (! isShowing())
-        return false;
+    // Visible up to the window: what isShowing asks, without its round trip to ask
+    // whether the window is minimised, which isPeerViewable asks when told to.
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
 
     auto* peer = getPeer();
-    return peer != nullptr && zvui::isPeerViewable (*peer);
+    return peer != nullptr && zvui::isPeerViewable (*peer, askWhetherMinimised);
 }
 
 bool ZorvaneEditor::isSoftwareRasteriser (const juce::String& rendererName)

@@ -36,7 +36,8 @@ public:
 
     // Whether the window is on screen now: shown, not minimised and, where the
     // system can tell, not inside a hidden host window.
-    bool isOnScreen() const;
+    bool isOnScreen() const { return isOnScreen (true); }
+    bool isOnScreen (bool askWhetherMinimised) const;
 
     // Attaches or detaches the OpenGL context as "gpu.txt" says now. It is never
     // attached again once a context reported a software rasteriser.
@@ -92,6 +93,7 @@ private:
     // Detaches the context once a software rasteriser was found.
     void leaveSoftwareRasteriser();
     bool wasOnScreen = false;
+    int ticksSinceMinimisedAsked = 0;
 
     // The scale to open with: UI "scale", else "size.txt", else 0.85; clamped.
     float restoredScale() const;
