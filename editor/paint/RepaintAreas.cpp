@@ -100,6 +100,15 @@ Content::MeterReadings Content::readMeters() const
 void Content::computePaintKeys (const MeterReadings& readings, std::array<PaintKey, numPaintParts>& keys,
                                 bool controlsOnly) const
 {
+    PartSet parts;
+    parts.fill (! controlsOnly);
+    parts[Controls] = true;
+    computePaintKeys (readings, keys, parts);
+}
+
+void Content::computePaintKeys (const MeterReadings& readings, std::array<PaintKey, numPaintParts>& keys,
+                                const PartSet& parts) const
+{
     for (auto& key : keys)
         key.clear();
 
@@ -110,6 +119,7 @@ void Content::computePaintKeys (const MeterReadings& readings, std::array<PaintK
     };
 
     // Everything that only the state and the pointer change: any change repaints the whole window.
+    if (parts[Controls])
     {
         auto& key = keys[Controls];
         for (const auto* value : parameterValues)
@@ -138,10 +148,8 @@ void Content::computePaintKeys (const MeterReadings& readings, std::array<PaintK
         key.add (processor->sidechainActive.load (std::memory_order_relaxed) ? 1 : 0);
     }
 
-    if (controlsOnly)
-        return;
-
     // Input meters, band gain-reduction bars and their readouts.
+    if (parts[MeterColumn])
     {
         auto& key = keys[MeterColumn];
         key.add (meterBarHeight (readings.inputPeak[0]));
@@ -156,6 +164,7 @@ void Content::computePaintKeys (const MeterReadings& readings, std::array<PaintK
     // length: the input and output points, the response curve's heights, the band
     // handles' heights (the curve follows the shown gain reduction), the live
     // reduction zones and the listen progress.
+    if (parts[SpectrumPart])
     {
         auto& key = keys[SpectrumPart];
         const auto section = [&key] (const float* values, size_t n)
@@ -193,6 +202,7 @@ void Content::computePaintKeys (const MeterReadings& readings, std::array<PaintK
     }
 
     // History graph: the points of both areas.
+    if (parts[HistoryPart])
     {
         auto& key = keys[HistoryPart];
         const auto areas = buildHistoryAreas (processor->history);
@@ -207,11 +217,18 @@ void Content::computePaintKeys (const MeterReadings& readings, std::array<PaintK
     }
 
     // Loudness panel texts, the correlation meter and the analysis console.
-    keys[ShortTermReadout].add (shortTermLoudnessText (readings.shortTermLufs));
-    keys[IntegratedReadout].add (integratedLoudnessText (readings.integratedLufs));
-    keys[TruePeakReadout].add (truePeakText (readings.truePeakDb));
-    keys[TruePeakReadout].add (truePeakIsOver (readings.truePeakDb) ? 1 : 0);
-    keys[PlrReadout].add (plrText (readings.plrDb));
+    if (parts[ShortTermReadout])
+        keys[ShortTermReadout].add (shortTermLoudnessText (readings.shortTermLufs));
+    if (parts[IntegratedReadout])
+        keys[IntegratedReadout].add (integratedLoudnessText (readings.integratedLufs));
+    if (parts[TruePeakReadout])
+    {
+        keys[TruePeakReadout].add (truePeakText (readings.truePeakDb));
+        keys[TruePeakReadout].add (truePeakIsOver (readings.truePeakDb) ? 1 : 0);
+    }
+    if (parts[PlrReadout])
+        keys[PlrReadout].add (plrText (readings.plrDb));
+    if (parts[CorrelationMeter])
     {
         auto& key = keys[CorrelationMeter];
         key.add (correlationText (readings.correlation));
@@ -220,10 +237,13 @@ void Content::computePaintKeys (const MeterReadings& readings, std::array<PaintK
         key.add (bar.getX());
         key.add (bar.getWidth());
     }
-    keys[AnalysisConsole].add (getListenConsoleText());
-    keys[GainMatchReadout].add (rawValue ("gainmatch") > 0.5f ? gainMatchText (readings.gainMatchDb) : juce::String());
+    if (parts[AnalysisConsole])
+        keys[AnalysisConsole].add (getListenConsoleText());
+    if (parts[GainMatchReadout])
+        keys[GainMatchReadout].add (rawValue ("gainmatch") > 0.5f ? gainMatchText (readings.gainMatchDb) : juce::String());
 
     // Band level and gain-reduction meters of the band strip.
+    if (parts[BandMeters])
     {
         auto& key = keys[BandMeters];
         for (int b = 0; b < 4; ++b)
@@ -234,15 +254,19 @@ void Content::computePaintKeys (const MeterReadings& readings, std::array<PaintK
         }
     }
 
+    if (parts[LimiterReadout])
     {
         auto& key = keys[LimiterReadout];
         const auto visible = limiterReadoutVisible (rawValue ("tp") > 0.5f, readings.limiterGainReductionDb);
         key.add (visible ? limiterReadoutText (readings.limiterGainReductionDb) : juce::String());
     }
 
-    keys[ListenDot].add (listening ? 255 : (int) listenDotAlpha (elapsedSeconds));
-    keys[SavedToast].add (juce::Time::getMillisecondCounter() < savedToastUntilMs ? 1 : 0);
-    keys[HelpLine].add (helpTextIndex (elapsedSeconds));
+    if (parts[ListenDot])
+        keys[ListenDot].add (listening ? 255 : (int) listenDotAlpha (elapsedSeconds));
+    if (parts[SavedToast])
+        keys[SavedToast].add (juce::Time::getMillisecondCounter() < savedToastUntilMs ? 1 : 0);
+    if (parts[HelpLine])
+        keys[HelpLine].add (helpTextIndex (elapsedSeconds));
 }
 
 void Content::requestRepaints()
@@ -300,13 +324,17 @@ void Content::paint (juce::Graphics& g)
     // other values than the window shows is asked for again on the next tick; pieces
     // painted from the values already shown change no pixel.
     paintReadings = readMeters();
+    PartSet painted;
+    for (int part = 0; part < numPaintParts; ++part)
+        painted[(size_t) part] = clipHolds (g, paintPartArea (part).getSmallestIntegerContainer());
+
     std::array<PaintKey, numPaintParts> painting;
-    computePaintKeys (paintReadings, painting);
+    computePaintKeys (paintReadings, painting, painted);
 
     for (int part = 0; part < numPaintParts; ++part)
     {
         const auto p = (size_t) part;
-        if (! clipHolds (g, paintPartArea (part).getSmallestIntegerContainer()))
+        if (! painted[p])
             continue;
 
         if (requested[p])

@@ -208,7 +208,9 @@ namespace zvui
         ValueBubble valueBubble() const;
 
         MeterReadings readMeters() const;
+        using PartSet = std::array<bool, numPaintParts>;
         void computePaintKeys (const MeterReadings&, std::array<PaintKey, numPaintParts>&, bool controlsOnly = false) const;
+        void computePaintKeys (const MeterReadings&, std::array<PaintKey, numPaintParts>&, const PartSet& parts) const;   // the rest left empty
 
         // Asks for a repaint of the parts whose key differs from what the window shows
         // (the whole window the first time); called by the tick.
