@@ -358,6 +358,7 @@ void Content::paint (juce::Graphics& g)
     requested.fill (false);
     bubbleRequested = false;
 
+    partsInPaint = painted;
     insidePaint = true;
     paintAll (g);
     insidePaint = false;

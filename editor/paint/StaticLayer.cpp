@@ -265,6 +265,39 @@ void Content::drawCachedStaticLayer (juce::Graphics& g)
         for (const auto& area : sectionLayerAreas())
             g.excludeClipRegion (area.toNearestInt());
 
+    // The renderer cuts an image to the clip over every row of the image, so a tick
+    // that repaints a few parts copies the layer part by part, where the clip lies
+    // within their areas (a unit around each, for the rounding of the repaint to
+    // device pixels); any other clip takes the whole layer, as the first paint does.
+    const auto partArea = [] (int part) { return paintPartArea (part).expanded (1.0f); };
+    const auto clipWithinParts = [&]
+    {
+        if (! insidePaint)
+            return false;
+
+        juce::Graphics::ScopedSaveState test (g);
+        for (int part = Controls + 1; part < numPaintParts; ++part)
+            if (partsInPaint[(size_t) part])
+                g.excludeClipRegion (partArea (part).getSmallestIntegerContainer());
+
+        return g.isClipEmpty();
+    };
+
+    if (clipWithinParts())
+    {
+        for (int part = Controls + 1; part < numPaintParts; ++part)
+        {
+            if (! partsInPaint[(size_t) part])
+                continue;
+
+            const auto pixels = (partArea (part) * staticLayerScale).getSmallestIntegerContainer()
+                                    .getIntersection (staticLayer.getBounds());
+            if (! pixels.isEmpty() && g.clipRegionIntersects (partArea (part).getSmallestIntegerContainer()))
+                drawDevicePixels (g, staticLayer.getClippedImage (pixels), pixels, staticLayerScale);
+        }
+        return;
+    }
+
     g.drawImageTransformed (staticLayer, juce::AffineTransform::scale (1.0f / staticLayerScale));
 }
 }

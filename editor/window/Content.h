@@ -223,6 +223,7 @@ namespace zvui
         MeterReadings drawnReadings() const { return insidePaint ? paintReadings : readMeters(); }
         MeterReadings paintReadings;
         bool insidePaint = false;
+        PartSet partsInPaint {};   // the parts the clip of the paint in progress holds
         // What the window shows of each part, and which parts were asked for since the last paint.
         std::array<PaintKey, numPaintParts> shownKeys, currentKeys;
         std::array<bool, numPaintParts> requested {};
