@@ -97,13 +97,17 @@ namespace zvui
         return dynamic_cast<const juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) != nullptr;
     }
 
-    void startFrame (LayerFrame& frame, const SectionLayer& layer)
+    bool startFrame (LayerFrame& frame, const SectionLayer& layer)
     {
+        if (layer.image.getFormat() != juce::Image::RGB)
+            return false;
+
         if (frame.image.isNull() || frame.image.getBounds() != layer.image.getBounds())
             frame.image = juce::Image (juce::Image::RGB, layer.image.getWidth(), layer.image.getHeight(), false,
                                        juce::NativeImageType());
 
         copyPixels (layer.image, frame.image);
+        return true;
     }
 
     void fillAreaInFrame (LayerFrame& frame, const SectionLayer& layer, const juce::Path& area,

@@ -35,8 +35,9 @@ namespace zvui
     // upload per paint for the OpenGL renderer).
     bool paintsInSoftware (const juce::Graphics& g);
 
-    // Starts a frame from an up-to-date layer's pixels.
-    void startFrame (LayerFrame& frame, const SectionLayer& layer);
+    // Starts a frame from an up-to-date layer's pixels; false (nothing started) for a
+    // layer that is not RGB.
+    bool startFrame (LayerFrame& frame, const SectionLayer& layer);
 
     // Fills an area (design units) of the frame with each fill in turn, held to the clip
     // rectangles (design units, as Graphics::reduceClipRegion takes them). The fills

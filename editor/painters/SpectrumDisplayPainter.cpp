@@ -116,9 +116,9 @@ namespace zvui
         // With the software renderer the moving parts are painted off screen over the
         // grid's pixels, where the input area's fills cost a copy for most of its pixels.
         if (paintsInSoftware (g)
-            && updateSectionLayer (g, spectrumGridLayer, staticLayer, staticLayerScale, gridArea, std::move (gridKey), paintGrid))
+            && updateSectionLayer (g, spectrumGridLayer, staticLayer, staticLayerScale, gridArea, gridKey, paintGrid)
+            && startFrame (spectrumFrame, spectrumGridLayer))
         {
-            startFrame (spectrumFrame, spectrumGridLayer);
             {
                 juce::Graphics frame (spectrumFrame.image);
                 frame.addTransform (designToDevicePixels (spectrumGridLayer.deviceArea, spectrumGridLayer.scale));
@@ -128,7 +128,7 @@ namespace zvui
             return;
         }
 
-        drawThroughSectionLayer (g, spectrumGridLayer, staticLayer, staticLayerScale, gridArea, std::move (gridKey), paintGrid);
+        drawThroughSectionLayer (g, spectrumGridLayer, staticLayer, staticLayerScale, gridArea, gridKey, paintGrid);
         paintSpectrumMovingParts (g, nullptr);
     }
 
