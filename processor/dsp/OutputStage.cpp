@@ -4,6 +4,28 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+    // The queue of a sliding minimum (a ring of values with their stamps, oldest at
+    // head, rising towards tail): drops the queued values that are no lower than this
+    // one, which can no longer be the minimum, and queues it.
+    inline void queueForSlidingMinimum (float* values, juce::int64* stamps, int capacity, int head, int& tail,
+                                        float value, juce::int64 stamp) noexcept
+    {
+        while (tail != head)
+        {
+            const int previous = tail == 0 ? capacity - 1 : tail - 1;
+            if (! (values[previous] >= value))
+                break;
+            tail = previous;
+        }
+
+        values[tail] = value;
+        stamps[tail] = stamp;
+        tail = tail + 1 == capacity ? 0 : tail + 1;
+    }
+}
+
 //==============================================================================
 void TruePeakLimiter::prepare (int factor, int lookahead, double sampleRate)
 {
@@ -75,19 +97,8 @@ TruePeakLimiter::BlockResult TruePeakLimiter::processFrames (float* left, float*
                                   : std::max (0.0f, std::abs (*x[0]));
         const float target = (active && peak > ceiling) ? ceiling / peak : 1.0f;
 
-        // Sliding minimum: drop queued targets that can no longer be the minimum,
-        // push this one, then drop what has left the window.
-        while (t != h)
-        {
-            const int previous = t == 0 ? cap - 1 : t - 1;
-            if (! (queueGains[previous] >= target))
-                break;
-            t = previous;
-        }
-
-        queueGains[t] = target;
-        queueStamps[t] = counter;
-        t = t + 1 == cap ? 0 : t + 1;
+        // Sliding minimum: queue this target, then drop what has left the window.
+        queueForSlidingMinimum (queueGains, queueStamps, cap, h, t, target, counter);
 
         while (queueStamps[h] <= counter - window)
             h = h + 1 == cap ? 0 : h + 1;
@@ -311,18 +322,7 @@ float TruePeakGuard::process (float* left, float* right, int numSamples, bool ac
                 // Sliding minimum of the targets over minWindow intervals. Targets of 1
                 // never lower it, so only reductions are queued; an empty queue means 1.
                 if (target < 1.0f)
-                {
-                    while (tail != head)
-                    {
-                        const int previous = tail == 0 ? capacity - 1 : tail - 1;
-                        if (! (queueGains[previous] >= target))
-                            break;
-                        tail = previous;
-                    }
-                    queueGains[tail] = target;
-                    queueStamps[tail] = counter;
-                    tail = tail + 1 == capacity ? 0 : tail + 1;
-                }
+                    queueForSlidingMinimum (queueGains.data(), queueStamps.data(), capacity, head, tail, target, counter);
                 while (head != tail && queueStamps[head] <= counter - minWindow)
                     head = head + 1 == capacity ? 0 : head + 1;
                 ++counter;

@@ -72,10 +72,6 @@ public:
     float gainEnvelope = 1.0f;
     float attackCoef = 0.1f;
     float releaseCoef = 0.001f;
-
-private:
-    int prevIndex (int i) const noexcept { return i == 0 ? capacity - 1 : i - 1; }
-    int nextIndex (int i) const noexcept { return i + 1 == capacity ? 0 : i + 1; }
 };
 
 //==============================================================================
