@@ -1,4 +1,5 @@
 #include "processor/dsp/Meters.h"
+#include "TruePeakReference.h"
 
 #include <gtest/gtest.h>
 
@@ -247,17 +248,6 @@ namespace
     // stream, and only points whose samples have all arrived.
     double bruteForceTruePeak (const std::vector<float>& x, int cycle, int pointsPerCycle)
     {
-        const auto bessel0 = [] (double v)
-        {
-            double sum = 1.0, term = 1.0;
-            for (int k = 1; k < 60; ++k)
-            {
-                term *= (v / (2.0 * k)) * (v / (2.0 * k));
-                sum += term;
-            }
-            return sum;
-        };
-
         const int n = (int) x.size();
         std::vector<std::vector<double>> taps ((size_t) pointsPerCycle);
         double peak = 0.0;
@@ -283,7 +273,7 @@ namespace
                 {
                     const double d = (double) (i - 15) - fraction;
                     const double w = d / 16.0;
-                    h.push_back (std::sin (twoPi / 2.0 * d) / (twoPi / 2.0 * d) * bessel0 (9.0 * std::sqrt (std::max (0.0, 1.0 - w * w))) / bessel0 (9.0));
+                    h.push_back (std::sin (twoPi / 2.0 * d) / (twoPi / 2.0 * d) * truepeaktest::besselI0 (9.0 * std::sqrt (std::max (0.0, 1.0 - w * w))) / truepeaktest::besselI0 (9.0));
                     gain += h.back();
                 }
                 for (auto& v : h)

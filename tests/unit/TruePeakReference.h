@@ -26,6 +26,19 @@ namespace truepeaktest
     // start too).
     // gridRate other than 384 kHz: the points of a coarser meter (factor =
     // ceil (gridRate / rate)), to compare readings on the same grid.
+    // The modified Bessel function of the first kind, order 0, by its series: the
+    // Kaiser window of the reference meters.
+    inline double besselI0 (double v)
+    {
+        double sum = 1.0, term = 1.0;
+        for (int k = 1; k < 60; ++k)
+        {
+            term *= (v / (2.0 * k)) * (v / (2.0 * k));
+            sum += term;
+        }
+        return sum;
+    }
+
     inline double truePeak (const std::vector<float>& x, double rate, bool interiorOnly = false, double gridRate = 384000.0)
     {
         const int factor = gridRate == 384000.0 ? 2 * std::max (1, (int) std::ceil (192000.0 / rate))
@@ -33,23 +46,12 @@ namespace truepeaktest
         constexpr int half = 12;
         constexpr double beta = 5.0;
 
-        const auto bessel0 = [] (double v)
-        {
-            double sum = 1.0, term = 1.0;
-            for (int k = 1; k < 40; ++k)
-            {
-                term *= (v / (2.0 * k)) * (v / (2.0 * k));
-                sum += term;
-            }
-            return sum;
-        };
-
         std::vector<std::vector<double>> phases ((size_t) factor, std::vector<double> (2 * half));
         for (int p = 1; p < factor; ++p)
             for (int i = 0; i < 2 * half; ++i)
             {
                 const double t = (half - 1) + (double) p / factor - i;   // distance from the point
-                const double w = bessel0 (beta * std::sqrt (std::max (0.0, 1.0 - (t / half) * (t / half)))) / bessel0 (beta);
+                const double w = besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - (t / half) * (t / half)))) / besselI0 (beta);
                 phases[(size_t) p][(size_t) i] = std::sin (pi * t) / (pi * t) * w;
             }
 
