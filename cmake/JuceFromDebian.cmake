@@ -24,6 +24,10 @@
 # before painting into it, even for an opaque component that paints every pixel
 # of its area itself; the copy clears only where the component is not opaque or
 # the window is semi-transparent.
+#
+# The software renderer draws an RGB image onto an ARGB one (an opaque layer
+# into a Linux window) one pixel at a time; the copy converts four pixels at a
+# time with SSE2 (cmake/framework/OpaqueRowCopy.h), to the same bytes.
 # Nothing of JUCE is committed to this repository.
 
 set(ZORVANE_JUCE_SYSTEM_MODULES "/usr/share/juce/modules" CACHE PATH "Debian's JUCE modules")
@@ -57,7 +61,10 @@ function(_zorvane_patch_module_file relative old new)
 endfunction()
 
 set(_stamp "${ZORVANE_JUCE_MODULES}/.zorvane-patched")
-set(_stamp_text "patched: vst3 mapping by reference, lv2 enumeration values in plain units, lv2 unconnected inputs, lv2 start values sent, lv2 enable port changes only, opaque repaints not cleared first\n")
+set(_stamp_text "patched: vst3 mapping by reference, lv2 enumeration values in plain units, lv2 unconnected inputs, lv2 start values sent, lv2 enable port changes only, opaque repaints not cleared first, rgb rows onto argb by four\n")
+file(READ "${CMAKE_CURRENT_LIST_DIR}/framework/OpaqueRowCopy.h" _opaque_row_copy)
+file(SHA1 "${CMAKE_CURRENT_LIST_DIR}/framework/OpaqueRowCopy.h" _opaque_row_copy_hash)
+string(APPEND _stamp_text "${_opaque_row_copy_hash}\n")
 set(_stamp_found "")
 if(EXISTS "${_stamp}")
     file(READ "${_stamp}" _stamp_found)
@@ -89,6 +96,15 @@ if(NOT _stamp_found STREQUAL _stamp_text)
     _zorvane_patch_module_file("juce_gui_basics/native/juce_linux_Windowing.cpp"
         "                if (XWindowSystem::getInstance()->canUseARGBImages())\n                    for (auto& i : originalRepaintRegion)"
         "                if (XWindowSystem::getInstance()->canUseARGBImages()\n                     && (isSemiTransparentWindow || ! peer.getComponent().isOpaque()))\n                    for (auto& i : originalRepaintRegion)")
+    _zorvane_patch_module_file("juce_graphics/native/juce_RenderingHelpers.h"
+        "namespace juce\n{\n\nJUCE_BEGIN_IGNORE_WARNINGS_MSVC (4127)"
+        "#if defined (__SSE2__) || defined (_M_X64)\n #include <emmintrin.h>\n#endif\n\nnamespace juce\n{\n\nJUCE_BEGIN_IGNORE_WARNINGS_MSVC (4127)")
+    _zorvane_patch_module_file("juce_graphics/native/juce_RenderingHelpers.h"
+        "    /** Fills an edge-table with a non-transformed image. */"
+        "${_opaque_row_copy}    /** Fills an edge-table with a non-transformed image. */")
+    _zorvane_patch_module_file("juce_graphics/native/juce_RenderingHelpers.h"
+        "                memcpy ((void*) dest, src, (size_t) (width * srcStride));"
+        "                memcpy ((void*) dest, src, (size_t) (width * srcStride));\n            }\n            else if (srcStride == 3 && destStride == 4\n                      && srcData.pixelFormat  == Image::RGB\n                      && destData.pixelFormat == Image::ARGB)\n            {\n                copyRGBRowToARGB ((uint8*) (void*) dest, (const uint8*) (const void*) src, width);")
     file(WRITE "${_stamp}" "${_stamp_text}")
 endif()
 
