@@ -19,7 +19,9 @@ namespace
 
 SpectrumAnalyser::SpectrumAnalyser()
     : window ((size_t) fftSize),
-      fftBuffer ((size_t) fftSize * 2, 0.0f),
+      packed ((size_t) fftSize / 2),
+      transformed ((size_t) fftSize / 2),
+      twiddles ((size_t) numBins),
       inputReadBuffer ((size_t) readBufferSize, 0.0f),
       outputReadBuffer ((size_t) readBufferSize, 0.0f),
       inputSpectrumDb ((size_t) numBins, startLevelDb),
@@ -30,6 +32,12 @@ SpectrumAnalyser::SpectrumAnalyser()
     // Periodic Hann window (first value 0, no repeated end point).
     for (int i = 0; i < fftSize; ++i)
         window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * 6.2831855f / (float) fftSize);
+
+    for (int k = 0; k < numBins; ++k)
+    {
+        const auto phase = -2.0 * juce::MathConstants<double>::pi * (double) k / (double) fftSize;
+        twiddles[(size_t) k] = { (float) std::cos (phase), (float) std::sin (phase) };
+    }
 }
 
 SpectrumAnalyser::~SpectrumAnalyser() = default;
@@ -92,17 +100,29 @@ void SpectrumAnalyser::computeSpectrum (const std::vector<float>& ring, std::vec
 {
     jassert (ring.size() == (size_t) fftSize && spectrumDb.size() == (size_t) numBins);
 
-    for (int i = 0; i < fftSize; ++i)
-        fftBuffer[(size_t) i] = ring[(size_t) ((ringWriteIndex + i) & (fftSize - 1))] * window[(size_t) i];
+    for (int m = 0; m < fftSize / 2; ++m)
+    {
+        const auto n = 2 * m;
+        packed[(size_t) m] = { ring[(size_t) ((ringWriteIndex + n) & (fftSize - 1))] * window[(size_t) n],
+                               ring[(size_t) ((ringWriteIndex + n + 1) & (fftSize - 1))] * window[(size_t) n + 1] };
+    }
 
-    std::fill (fftBuffer.begin() + fftSize, fftBuffer.end(), 0.0f);
+    halfFft.perform (packed.data(), transformed.data(), false);
 
-    fft.performRealOnlyForwardTransform (fftBuffer.data(), true);
-
+    constexpr int half = fftSize / 2;
     for (int k = 0; k < numBins; ++k)
     {
-        const auto re = fftBuffer[(size_t) (2 * k)];
-        const auto im = fftBuffer[(size_t) (2 * k + 1)];
+        // Bin k of the even samples' transform and of the odd samples' transform, from
+        // bins k and 2048 - k of the packed one; the real transform's bin is their sum
+        // with the odd one turned by the twiddle.
+        const auto z = transformed[(size_t) (k & (half - 1))];
+        const auto mirrored = transformed[(size_t) ((half - k) & (half - 1))];
+        const auto zr = z.real(), zi = z.imag(), mr = mirrored.real(), mi = -mirrored.imag();
+        const auto evenRe = 0.5f * (zr + mr), evenIm = 0.5f * (zi + mi);
+        const auto oddRe = 0.5f * (zi - mi), oddIm = -0.5f * (zr - mr);   // (z - conj (mirrored)) / 2i
+        const auto tr = twiddles[(size_t) k].real(), ti = twiddles[(size_t) k].imag();
+        const auto re = evenRe + tr * oddRe - ti * oddIm;
+        const auto im = evenIm + tr * oddIm + ti * oddRe;
         const auto power = (re * re + im * im) * powerScale + powerFloor;
         const auto levelDb = 10.0f * std::log10 (power);
 

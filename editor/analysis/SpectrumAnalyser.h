@@ -46,9 +46,14 @@ namespace zvui
         void mapToDisplayPoints (float width, double sampleRate, float floorDb, float ceilingDb,
                                  std::vector<float>& inputPoints, std::vector<float>& outputPoints) const;
 
-        juce::dsp::FFT fft { fftOrder };
+        // The 4096 real samples are transformed as 2048 complex ones (even samples as
+        // the real parts, odd ones as the imaginary parts), and the bins of the real
+        // transform are taken apart from that one with the twiddles below: half the
+        // work of a complex transform of 4096 points.
+        juce::dsp::FFT halfFft { fftOrder - 1 };
         std::vector<float> window;
-        std::vector<float> fftBuffer;
+        std::vector<juce::dsp::Complex<float>> packed, transformed;
+        std::vector<juce::dsp::Complex<float>> twiddles;   // exp (-2 pi i k / 4096), k = 0 .. 2048
         std::vector<float> inputReadBuffer;
         std::vector<float> outputReadBuffer;
         std::vector<float> inputSpectrumDb;

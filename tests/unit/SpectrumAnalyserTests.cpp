@@ -428,3 +428,45 @@ TEST (SpectrumAnalyser, SilenceStopsMovingTheLevelsOnlyOnceEveryLevelHasSettled)
         EXPECT_TRUE (analyser.spectraMoved());
     }
 }
+
+TEST (SpectrumAnalyser, EveryBinIsTheRealTransformOfTheWindowedRing)
+{
+    // The levels come from a half-size complex transform taken apart into the real
+    // one's bins: they must match a plain transform of the windowed samples, bin by
+    // bin, from DC to Nyquist, for noise and for sines at both ends of the range.
+    constexpr int size = zvui::SpectrumAnalyser::fftSize;
+    constexpr int bins = zvui::SpectrumAnalyser::numBins;
+    juce::Random random (11);
+    const std::vector<Signal> signals {
+        [&random] (int) { return random.nextFloat() * 2.0f - 1.0f; },
+        sineOnBin (1, 0.7f),
+        sineOnBin (2047, 0.3f),
+        [] (int n) { return n % 2 == 0 ? 0.25f : -0.25f; },   // all at Nyquist
+    };
+
+    juce::dsp::FFT plain (zvui::SpectrumAnalyser::fftOrder);
+    for (size_t s = 0; s < signals.size(); ++s)
+    {
+        zvui::SpectrumAnalyser analyser;
+        std::vector<float> ring ((size_t) size), levels ((size_t) bins, -120.0f), expected ((size_t) bins, -120.0f);
+        for (int n = 0; n < size; ++n)
+            ring[(size_t) n] = signals[s] (n);
+
+        analyser.computeSpectrum (ring, levels);
+
+        std::vector<float> buffer ((size_t) size * 2, 0.0f);
+        for (int n = 0; n < size; ++n)
+            buffer[(size_t) n] = ring[(size_t) n] * analyser.window[(size_t) n];
+        plain.performRealOnlyForwardTransform (buffer.data(), true);
+
+        for (int k = 0; k < bins; ++k)
+        {
+            const auto re = buffer[(size_t) (2 * k)], im = buffer[(size_t) (2 * k + 1)];
+            const auto level = 10.0f * std::log10 ((re * re + im * im) / 4096.0f / 256.0f + 1.0e-14f);
+            const auto step = expectedStep (-120.0f, level);
+            // Levels well above the floor agree to a thousandth of a dB; near the floor
+            // the rounding of the two transforms is all there is.
+            ASSERT_NEAR (levels[(size_t) k], step, step > -100.0f ? 1.0e-3f : 0.5f) << "signal " << s << ", bin " << k;
+        }
+    }
+}
