@@ -9,6 +9,11 @@
 // Options: --seconds S (measured per case, default 10), --repeats N (interleaved,
 // default 3; medians are printed), --quick (100 % and no editor only), --no-gl,
 // --plugin PATH (another build's ZORVANE.vst3, to compare).
+//
+// The last column is the CPU time of the message thread alone (the editor's ticks
+// and paints, and the host's own events): the audio thread's share of the process
+// wanders between runs with the machine's load, this one much less, so it is the
+// steadier figure for comparing two builds.
 
 #include "DrumLoop.h"
 #include "common/PrepareX11.h"
@@ -18,6 +23,7 @@
 
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -42,6 +48,13 @@ namespace
         return seconds (usage.ru_utime) + seconds (usage.ru_stime);
     }
 
+    double threadCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+    }
+
     void runMessageLoop (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
@@ -55,7 +68,7 @@ namespace
         int percent = 100;
         bool music = true;
         bool openGL = false;
-        std::vector<double> results;
+        std::vector<double> results, messageThread;
 
         std::string name() const
         {
@@ -127,8 +140,10 @@ namespace
         std::atomic<bool> running { false };
     };
 
-    double measure (const juce::PluginDescription& description, const juce::AudioBuffer<float>& loop,
-                    const juce::File& settings, const Case& c, double seconds)
+    struct Measured { double process = -1.0, messageThread = -1.0; };
+
+    Measured measure (const juce::PluginDescription& description, const juce::AudioBuffer<float>& loop,
+                      const juce::File& settings, const Case& c, double seconds)
     {
         // The GPU setting is read when the editor opens.
         const auto gpu = settings.getChildFile ("gpu.txt");
@@ -139,7 +154,7 @@ namespace
 
         HostedPlugin hosted (description);
         if (hosted.plugin == nullptr)
-            return -1.0;
+            return {};
 
         hosted.start (loop, c.music);
         std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -148,7 +163,7 @@ namespace
         {
             editor.reset (hosted.plugin->createEditorIfNeeded());
             if (editor == nullptr)
-                return -1.0;
+                return {};
 
             editor->setTopLeftPosition (0, 0);
             editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
@@ -169,9 +184,11 @@ namespace
         }
 
         const auto cpu0 = processCpuSeconds();
+        const auto thread0 = threadCpuSeconds();
         const auto wall0 = juce::Time::getMillisecondCounterHiRes();
         runMessageLoop ((int) (seconds * 1000.0));
         const auto cpu = processCpuSeconds() - cpu0;
+        const auto thread = threadCpuSeconds() - thread0;
         const auto wall = (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
 
         if (editor != nullptr)
@@ -181,7 +198,7 @@ namespace
         }
 
         hosted.stop();
-        return 100.0 * cpu / wall;
+        return { 100.0 * cpu / wall, 100.0 * thread / wall };
     }
 
     double median (std::vector<double> v)
@@ -254,7 +271,9 @@ int main (int argc, char** argv)
     for (int r = 0; r < repeats; ++r)
         for (auto& c : cases)
         {
-            c.results.push_back (measure (*found[0], loop, settings, c, seconds));
+            const auto measured = measure (*found[0], loop, settings, c, seconds);
+            c.results.push_back (measured.process);
+            c.messageThread.push_back (measured.messageThread);
             std::fflush (stdout);
         }
 
@@ -266,7 +285,7 @@ int main (int argc, char** argv)
         return 0.0;
     };
 
-    std::printf ("%-34s %8s %8s %14s\n", "case", "median", "min", "editor share");
+    std::printf ("%-34s %8s %8s %14s %16s\n", "case", "median", "min", "editor share", "message thread");
     for (const auto& c : cases)
     {
         const auto m = median (c.results);
@@ -274,7 +293,9 @@ int main (int argc, char** argv)
         std::printf ("%-34s %7.1f%% %7.1f%%", c.name().c_str(), m, least);
         if (c.editor != Editor::none)
             std::printf (" %13.1f%%", m - baselineFor (c.music));
-        std::printf ("\n");
+        else
+            std::printf (" %14s", "");
+        std::printf (" %15.1f%%\n", median (c.messageThread));
     }
 
     std::printf ("OpenGL cases use the default GPU setting: where the context reports a software rasteriser "
