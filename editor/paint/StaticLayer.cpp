@@ -261,7 +261,8 @@ void Content::drawCachedStaticLayer (juce::Graphics& g)
     // need not be copied first. Its copy covers every pixel its area touches, so the
     // soft edges of this cut lie under it.
     juce::Graphics::ScopedSaveState saved (g);
-    if (sectionLayerCoversItsArea (g, staticLayer, staticLayerScale))
+    const auto layersCoverTheirAreas = sectionLayerCoversItsArea (g, staticLayer, staticLayerScale);
+    if (layersCoverTheirAreas)
         for (const auto& area : sectionLayerAreas())
             g.excludeClipRegion (area.toNearestInt());
 
@@ -285,15 +286,32 @@ void Content::drawCachedStaticLayer (juce::Graphics& g)
 
     if (clipWithinParts())
     {
+        // Pixels that lie wholly inside a section layer's area are left out of the
+        // copies: the clip leaves them out anyway, but the renderer would still go
+        // over their rows (the spectrum display's part is a ring around its layer,
+        // the band meters' part lies inside the band strip's layer).
+        juce::RectangleList<int> covered;
+        if (layersCoverTheirAreas)
+            for (const auto& area : sectionLayerAreas())
+            {
+                const auto device = area.toNearestInt().toFloat() * staticLayerScale;
+                const auto x0 = (int) std::ceil (device.getX()), y0 = (int) std::ceil (device.getY());
+                const auto x1 = (int) std::floor (device.getRight()), y1 = (int) std::floor (device.getBottom());
+                if (x1 > x0 && y1 > y0)
+                    covered.add ({ x0, y0, x1 - x0, y1 - y0 });
+            }
+
         for (int part = Controls + 1; part < numPaintParts; ++part)
         {
-            if (! partsInPaint[(size_t) part])
+            if (! partsInPaint[(size_t) part] || ! g.clipRegionIntersects (partArea (part).getSmallestIntegerContainer()))
                 continue;
 
-            const auto pixels = (partArea (part) * staticLayerScale).getSmallestIntegerContainer()
-                                    .getIntersection (staticLayer.getBounds());
-            if (! pixels.isEmpty() && g.clipRegionIntersects (partArea (part).getSmallestIntegerContainer()))
-                drawDevicePixels (g, staticLayer.getClippedImage (pixels), pixels, staticLayerScale);
+            juce::RectangleList<int> pixels ((partArea (part) * staticLayerScale).getSmallestIntegerContainer()
+                                                 .getIntersection (staticLayer.getBounds()));
+            pixels.subtract (covered);
+
+            for (const auto& r : pixels)
+                drawDevicePixels (g, staticLayer.getClippedImage (r), r, staticLayerScale);
         }
         return;
     }
