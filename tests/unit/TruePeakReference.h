@@ -17,15 +17,6 @@ namespace truepeaktest
 {
     constexpr double pi = 3.14159265358979323846;
 
-    // True peak (linear) of one channel: the largest magnitude of the waveform
-    // reconstructed at factor points per sample (an even factor, factor x rate
-    // >= 384 kHz),
-    // each point from 24 samples around it. The signal is taken as silent
-    // before its start; its end is cut off, so the points whose samples reach
-    // past it are left out (and with interiorOnly those that reach before the
-    // start too).
-    // gridRate other than 384 kHz: the points of a coarser meter (factor =
-    // ceil (gridRate / rate)), to compare readings on the same grid.
     // The modified Bessel function of the first kind, order 0, by its series: the
     // Kaiser window of the reference meters.
     inline double besselI0 (double v)
@@ -39,6 +30,15 @@ namespace truepeaktest
         return sum;
     }
 
+    // True peak (linear) of one channel: the largest magnitude of the waveform
+    // reconstructed at factor points per sample (an even factor, factor x rate
+    // >= 384 kHz),
+    // each point from 24 samples around it. The signal is taken as silent
+    // before its start; its end is cut off, so the points whose samples reach
+    // past it are left out (and with interiorOnly those that reach before the
+    // start too).
+    // gridRate other than 384 kHz: the points of a coarser meter (factor =
+    // ceil (gridRate / rate)), to compare readings on the same grid.
     inline double truePeak (const std::vector<float>& x, double rate, bool interiorOnly = false, double gridRate = 384000.0)
     {
         const int factor = gridRate == 384000.0 ? 2 * std::max (1, (int) std::ceil (192000.0 / rate))
