@@ -7,10 +7,14 @@ namespace zvui
 {
     namespace
     {
-        // Copies whole rows of pixels of two images of one size and format.
+        // Copies an RGB layer's pixels into an image of its own, made again at the
+        // layer's size when it has another.
         void copyPixels (const juce::Image& from, juce::Image& to)
         {
-            jassert (from.getFormat() == to.getFormat() && from.getBounds() == to.getBounds());
+            jassert (from.getFormat() == juce::Image::RGB);
+            if (to.isNull() || to.getBounds() != from.getBounds())
+                to = juce::Image (juce::Image::RGB, from.getWidth(), from.getHeight(), false, juce::NativeImageType());
+
             const juce::Image::BitmapData source (from, juce::Image::BitmapData::readOnly);
             juce::Image::BitmapData dest (to, juce::Image::BitmapData::writeOnly);
             const auto rowBytes = (size_t) (source.width * source.pixelStride);
@@ -102,10 +106,6 @@ namespace zvui
         if (layer.image.getFormat() != juce::Image::RGB)
             return false;
 
-        if (frame.image.isNull() || frame.image.getBounds() != layer.image.getBounds())
-            frame.image = juce::Image (juce::Image::RGB, layer.image.getWidth(), layer.image.getHeight(), false,
-                                       juce::NativeImageType());
-
         copyPixels (layer.image, frame.image);
         return true;
     }
@@ -127,9 +127,6 @@ namespace zvui
         if (frame.filled.isNull() || frame.filledFromGeneration != layer.generation
             || frame.filled.getBounds() != frame.image.getBounds())
         {
-            if (frame.filled.getBounds() != frame.image.getBounds())
-                frame.filled = juce::Image (juce::Image::RGB, frame.image.getWidth(), frame.image.getHeight(), false,
-                                            juce::NativeImageType());
             copyPixels (layer.image, frame.filled);
             frame.filledFromGeneration = layer.generation;
 
